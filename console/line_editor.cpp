@@ -1,0 +1,43 @@
+#include "line_editor.hpp"
+
+#include <utility>
+
+namespace con {
+
+bool LineEditor::feed(std::uint8_t code, std::string& echo) {
+  if (skip_next_) {
+    skip_next_ = false;
+    return false;
+  }
+  switch (code) {
+    case 13:
+    case 10:
+      echo.push_back('\n');
+      return true;
+    case 8:
+      if (line_.size() > committed_) {
+        line_.pop_back();
+        echo += "\b \b";
+      }
+      return false;
+    case 27:
+      return false;
+    case 0:
+      skip_next_ = true;
+      return false;
+    default:
+      line_.push_back(static_cast<char>(code));
+      if (line_.size() - committed_ == kCommitSize) committed_ = line_.size();
+      echo.push_back(static_cast<char>(code));
+      return false;
+  }
+}
+
+std::string LineEditor::take() {
+  std::string line = std::exchange(line_, {});
+  committed_ = 0;
+  skip_next_ = false;
+  return line;
+}
+
+}  // namespace con

@@ -1,0 +1,183 @@
+#include "render.hpp"
+
+// Every sequence the ANSI renderer sends:
+//   ESC [ row ; col H   cursor position (ESC [ row H for column 1, ESC [ H for the corner)
+//   CR, CR LF, LF, BS   short cursor moves when the terminal cursor is known to allow them
+//   ESC [ n ; ... m     select graphic rendition: 1/22 bold, 5/25 blink, 30-37/39 foreground,
+//                       40-47/49 background
+//   ESC [ 2 J           erase the whole screen (in the current background)
+//   ESC [ n X           erase n characters from the cursor, for rows of a smaller window
+//   LF on the bottom row scrolls the whole screen; no scrolling region is ever set.
+
+namespace con {
+
+namespace {
+
+// Attribute colour n is the terminal's palette colour at place n of this string.
+constexpr char kPalette[] = "04261537";
+
+void append_number(std::string& out, unsigned value) {
+  if (value >= 100) out.push_back(static_cast<char>('0' + value / 100));
+  if (value >= 10) out.push_back(static_cast<char>('0' + value / 10 % 10));
+  out.push_back(static_cast<char>('0' + value % 10));
+}
+
+unsigned foreground_code(std::uint8_t attr) {
+  const unsigned colour = attr & 7;
+  return colour == 7 ? 39 : 30 + static_cast<unsigned>(kPalette[colour] - '0');
+}
+
+unsigned background_code(std::uint8_t attr) {
+  const unsigned colour = (attr >> 4) & 7;
+  return colour == 0 ? 49 : 40 + static_cast<unsigned>(kPalette[colour] - '0');
+}
+
+bool is_printable_ascii(std::uint8_t byte) { return byte >= 32 && byte < 127; }
+bool is_continuation(std::uint8_t byte) { return byte >= 0x80 && byte < 0xC0; }
+
+}  // namespace
+
+std::string sgr_change(std::uint8_t from, std::uint8_t to) {
+  std::string params;
+  auto add = [&params](unsigned code) {
+    if (!params.empty()) params.push_back(';');
+    append_number(params, code);
+  };
+  if ((from & 8) != (to & 8)) add(to & 8 ? 1 : 22);
+  if ((from & 0x80) != (to & 0x80)) add(to & 0x80 ? 5 : 25);
+  if (foreground_code(from) != foreground_code(to)) add(foreground_code(to));
+  if (background_code(from) != background_code(to)) add(background_code(to));
+  if (params.empty()) return params;
+  return "\x1b[" + params + "m";
+}
+
+void AnsiRenderer::show_attr(std::uint8_t attr) {
+  if (attr == shown_attr_) return;
+  out_ += sgr_change(shown_attr_, attr);
+  shown_attr_ = attr;
+}
+
+void AnsiRenderer::move_to(std::uint8_t x, std::uint8_t y) {
+  if (tx_ == x && ty_ == y) return;
+  after_high_byte_ = false;
+  if (ty_ == y && x == 1) {
+    out_.push_back('\r');
+  } else if (ty_ && *ty_ + 1 == y && x == 1) {
+    out_ += "\r\n";
+  } else if (tx_ && ty_ == y && *tx_ > x && *tx_ - x <= 3) {
+    out_.append(*tx_ - x, '\b');
+  } else if (tx_ == x && ty_ && *ty_ + 1 == y) {
+    out_.push_back('\n');
+  } else {
+    out_ += "\x1b[";
+    if (x != 1 || y != 1) append_number(out_, y);
+    if (x != 1) {
+      out_.push_back(';');
+      append_number(out_, x);
+    }
+    out_.push_back('H');
+  }
+  tx_ = x;
+  ty_ = y;
+}
+
+void AnsiRenderer::send_cell(const Screen& screen, std::uint8_t x, std::uint8_t y) {
+  const Cell& cell = screen.cell(x, y);
+  // The rest of a multi-byte character follows its first byte with no move between.
+  const bool continues = after_high_byte_ && is_continuation(cell.ch);
+  if (!continues) move_to(x, y);
+  show_attr(cell.attr);
+  out_.push_back(static_cast<char>(cell.ch));
+  if (is_printable_ascii(cell.ch)) {
+    after_high_byte_ = false;
+    // In the last column the terminal holds a pending wrap: only the row is certain.
+    if (x == screen.width()) {
+      tx_.reset();
+    } else {
+      tx_ = x + 1;
+    }
+    ty_ = y;
+  } else {
+    // Control and high bytes: the terminal shows what it shows for them.
+    after_high_byte_ = cell.ch >= 0x80;
+    tx_.reset();
+    ty_.reset();
+  }
+}
+
+void AnsiRenderer::on_put(const Screen& screen, std::uint8_t x, std::uint8_t y) {
+  send_cell(screen, x, y);
+}
+
+void AnsiRenderer::redraw_rows(const Screen& screen, std::uint8_t from_row) {
+  const Rect& w = screen.window();
+  for (std::uint8_t row = from_row; row <= w.bottom; ++row) {
+    for (std::uint8_t x = w.left; x <= w.right; ++x) send_cell(screen, x, row);
+  }
+}
+
+void AnsiRenderer::on_scroll(const Screen& screen) {
+  if (!screen.window_is_screen()) {
+    redraw_rows(screen, screen.window().top);
+    return;
+  }
+  // The terminal fills the new row in its current background: make that the current one.
+  show_attr(screen.attr());
+  move_to(1, screen.height());
+  out_.push_back('\n');
+}
+
+void AnsiRenderer::on_clear(const Screen& screen) {
+  show_attr(screen.attr());
+  if (screen.window_is_screen()) {
+    out_ += "\x1b[2J";
+    return;
+  }
+  const Rect& w = screen.window();
+  for (std::uint8_t row = w.top; row <= w.bottom; ++row) {
+    move_to(w.left, row);
+    out_ += "\x1b[";
+    append_number(out_, w.right - w.left + 1u);
+    out_.push_back('X');
+  }
+}
+
+void AnsiRenderer::on_delete_line(const Screen& screen, std::uint8_t row) {
+  redraw_rows(screen, row);
+}
+
+void PlainRenderer::on_put(const Screen& screen, std::uint8_t x, std::uint8_t y) {
+  out_.push_back(static_cast<char>(screen.cell(x, y).ch));
+}
+
+void PlainRenderer::append_row(const Screen& screen, std::uint8_t row) {
+  const Rect& w = screen.window();
+  for (std::uint8_t x = w.left; x <= w.right; ++x) {
+    out_.push_back(static_cast<char>(screen.cell(x, row).ch));
+  }
+}
+
+void PlainRenderer::on_scroll(const Screen& screen) {
+  if (screen.window_is_screen()) {
+    out_ += "\n\r";
+    return;
+  }
+  // A smaller window cannot scroll a file: the moved rows are written again.
+  const Rect& w = screen.window();
+  out_.push_back('\n');
+  for (std::uint8_t row = w.top; row <= w.bottom; ++row) {
+    append_row(screen, row);
+    if (row != w.bottom) out_.push_back('\n');
+  }
+}
+
+void PlainRenderer::on_clear(const Screen& screen) {
+  if (screen.window_is_screen()) return;
+  const Rect& w = screen.window();
+  for (std::uint8_t row = w.top; row <= w.bottom; ++row) {
+    if (row != w.top) out_.push_back('\n');
+    append_row(screen, row);
+  }
+}
+
+}  // namespace con

@@ -1,0 +1,71 @@
+#pragma once
+// Turns screen-model changes into the bytes the output receives, in one buffer that
+// the console writes out before it waits. The ANSI renderer remembers what the terminal
+// shows (cursor, attribute) so it sends only what changed.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "screen.hpp"
+
+namespace con {
+
+class Renderer : public ScreenObserver {
+ public:
+  std::string& buffer() { return out_; }
+  // Brings the terminal's cursor to the model's before the buffer goes out.
+  virtual void prepare_flush(const Screen& screen) = 0;
+
+ protected:
+  std::string out_;
+};
+
+class AnsiRenderer final : public Renderer {
+ public:
+  // The terminal's attribute has just been reset to its default rendition.
+  explicit AnsiRenderer(std::uint8_t shown_attr = Screen::kDefaultAttr) : shown_attr_(shown_attr) {}
+
+  void on_put(const Screen& screen, std::uint8_t x, std::uint8_t y) override;
+  void on_next_row(const Screen&) override {}
+  void on_scroll(const Screen& screen) override;
+  void on_clear(const Screen& screen) override;
+  void on_delete_line(const Screen& screen, std::uint8_t row) override;
+  void prepare_flush(const Screen& screen) override { move_to(screen.cursor_x(), screen.cursor_y()); }
+
+  // What the terminal shows; unknown after bytes whose effect on it we cannot predict.
+  void set_terminal_cursor(std::uint8_t x, std::uint8_t y) {
+    tx_ = x;
+    ty_ = y;
+  }
+  std::uint8_t shown_attr() const { return shown_attr_; }
+
+ private:
+  void move_to(std::uint8_t x, std::uint8_t y);
+  void show_attr(std::uint8_t attr);
+  void send_cell(const Screen& screen, std::uint8_t x, std::uint8_t y);
+  void redraw_rows(const Screen& screen, std::uint8_t from_row);
+
+  std::uint8_t shown_attr_;
+  std::optional<std::uint8_t> tx_, ty_;
+  bool after_high_byte_ = false;  // the last byte sent may have begun a multi-byte character
+};
+
+// Output that is no terminal: text and line feeds only, from the same model.
+class PlainRenderer final : public Renderer {
+ public:
+  void on_put(const Screen& screen, std::uint8_t x, std::uint8_t y) override;
+  void on_next_row(const Screen&) override { out_.push_back('\n'); }
+  void on_scroll(const Screen& screen) override;
+  void on_clear(const Screen& screen) override;
+  void on_delete_line(const Screen&, std::uint8_t) override {}
+  void prepare_flush(const Screen&) override {}
+
+ private:
+  void append_row(const Screen& screen, std::uint8_t row);
+};
+
+// The SGR sequence that takes the terminal from attribute `from` to `to`; empty when
+// they show the same.
+std::string sgr_change(std::uint8_t from, std::uint8_t to);
+
+}  // namespace con

@@ -1,0 +1,86 @@
+#pragma once
+// The shadow of the screen: size, window, cursor, current attribute and the cell grid.
+// Pure model: it tells an observer (the renderer) what changed and does no I/O.
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace con {
+
+struct Cell {
+  std::uint8_t ch = ' ';
+  std::uint8_t attr = 7;
+  bool operator==(const Cell&) const = default;
+};
+
+// Inclusive screen coordinates, from 1.
+struct Rect {
+  std::uint8_t left = 1, top = 1, right = 1, bottom = 1;
+  bool operator==(const Rect&) const = default;
+};
+
+class Screen;
+
+class ScreenObserver {
+ public:
+  virtual ~ScreenObserver() = default;
+  // A character was placed in the cell (x, y).
+  virtual void on_put(const Screen& screen, std::uint8_t x, std::uint8_t y) = 0;
+  // The cursor moved to the next row, by a line end or a wrap, without scrolling.
+  virtual void on_next_row(const Screen& screen) = 0;
+  // The window scrolled up one row; the cursor is on its bottom row.
+  virtual void on_scroll(const Screen& screen) = 0;
+  // The window was cleared in the current attribute.
+  virtual void on_clear(const Screen& screen) = 0;
+  // Rows `row` to the window's bottom moved up one row inside the window.
+  virtual void on_delete_line(const Screen& screen, std::uint8_t row) = 0;
+};
+
+class Screen {
+ public:
+  static constexpr std::uint8_t kDefaultAttr = 7;
+
+  Screen(std::uint8_t width, std::uint8_t height);
+
+  void set_observer(ScreenObserver* observer);
+
+  std::uint8_t width() const { return width_; }
+  std::uint8_t height() const { return height_; }
+  const Rect& window() const { return window_; }
+  bool window_is_screen() const { return window_ == Rect{1, 1, width_, height_}; }
+  std::uint8_t cursor_x() const { return x_; }
+  std::uint8_t cursor_y() const { return y_; }
+  std::uint8_t attr() const { return attr_; }
+  const Cell& cell(std::uint8_t x, std::uint8_t y) const { return cells_[index(x, y)]; }
+
+  void set_attr(std::uint8_t attr) { attr_ = attr; }
+  // Start-up only: where the terminal says its cursor is.
+  void set_cursor(std::uint8_t x, std::uint8_t y);
+
+  // Console output, byte by byte: line ends, CR, BS, TAB, escape dropped, the rest placed.
+  void write(std::string_view bytes);
+
+  void clear_window();
+  // False, and nothing changed, when the rectangle does not fit the screen.
+  bool set_window(const Rect& window);
+  // Window-relative; false, and nothing changed, when outside the window.
+  bool go_to(std::uint8_t column, std::uint8_t row);
+  void delete_line();
+
+ private:
+  std::size_t index(std::uint8_t x, std::uint8_t y) const {
+    return static_cast<std::size_t>(y - 1) * width_ + (x - 1);
+  }
+  void put(std::uint8_t ch);
+  void line_end();
+  void move_rows_up(std::uint8_t from_row);
+
+  std::uint8_t width_, height_;
+  Rect window_;
+  std::uint8_t x_ = 1, y_ = 1;
+  std::uint8_t attr_ = kDefaultAttr;
+  std::vector<Cell> cells_;
+  ScreenObserver* observer_ = nullptr;
+};
+
+}  // namespace con

@@ -1,0 +1,209 @@
+#include "terminal.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "fd_io.hpp"
+
+namespace con {
+
+namespace {
+
+constexpr std::size_t kAnswerLimit = 64 * 1024;
+
+ssize_t read_retrying(int fd, char* buffer, std::size_t size) {
+  ssize_t n;
+  do {
+    n = ::read(fd, buffer, size);
+  } while (n < 0 && errno == EINTR);
+  return n;
+}
+
+// Waits for input on `fd`; true when a read would not block. -1 waits without limit.
+bool wait_readable(int fd, int timeout_ms) {
+  pollfd p{fd, POLLIN, 0};
+  for (;;) {
+    const int n = ::poll(&p, 1, timeout_ms);
+    if (n >= 0) return n > 0;
+    if (errno != EINTR) return true;  // let the read report the failure
+  }
+}
+
+std::uint8_t clamp_size(unsigned value, std::uint8_t if_zero) {
+  if (value == 0) return if_zero;
+  return static_cast<std::uint8_t>(std::min(value, 255u));
+}
+
+// Finds ESC [ row ; column R in `bytes`: its start and length.
+bool find_answer(const std::string& bytes, std::size_t& start, std::size_t& length,
+                 CursorPosition& position) {
+  for (std::size_t i = bytes.find('\x1b'); i != std::string::npos;
+       i = bytes.find('\x1b', i + 1)) {
+    std::size_t p = i + 1;
+    if (p >= bytes.size() || bytes[p] != '[') continue;
+    unsigned numbers[2] = {0, 0};
+    bool ok = true;
+    for (int k = 0; k < 2 && ok; ++k) {
+      const std::size_t digits_start = ++p;
+      while (p < bytes.size() && bytes[p] >= '0' && bytes[p] <= '9' && p - digits_start < 6) {
+        numbers[k] = numbers[k] * 10 + static_cast<unsigned>(bytes[p] - '0');
+        ++p;
+      }
+      ok = p > digits_start && p < bytes.size() && bytes[p] == (k == 0 ? ';' : 'R');
+    }
+    if (!ok) continue;
+    start = i;
+    length = p + 1 - i;
+    position = {static_cast<std::uint8_t>(std::min(numbers[1], 255u)),
+                static_cast<std::uint8_t>(std::min(numbers[0], 255u))};
+    return true;
+  }
+  return false;
+}
+
+// A truncated answer at the end of what arrived is the terminal's, not a key.
+void drop_partial_answer(std::string& bytes) {
+  const std::size_t esc = bytes.rfind('\x1b');
+  if (esc == std::string::npos || esc + 2 >= bytes.size() || bytes[esc + 1] != '[') return;
+  const bool answer_like = std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(esc) + 2,
+                                       bytes.end(), [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
+  if (answer_like) bytes.erase(esc);
+}
+
+}  // namespace
+
+bool input_ready(int fd) { return wait_readable(fd, 0); }
+
+Terminal::Terminal(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
+  output_tty_ = ::isatty(out_fd) == 1;
+  input_tty_ = ::isatty(in_fd) == 1;
+  same_terminal_ = input_tty_;
+  if (input_tty_ && output_tty_) {
+    struct stat in_stat{}, out_stat{};
+    same_terminal_ = ::fstat(in_fd, &in_stat) == 0 && ::fstat(out_fd, &out_stat) == 0 &&
+                     in_stat.st_rdev == out_stat.st_rdev;
+  }
+}
+
+void Terminal::enter_raw_mode() {
+  if (!output_tty_ || ::tcgetattr(out_fd_, &saved_settings_) != 0) return;
+  saved_ = true;
+  termios raw = saved_settings_;
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                        ICRNL | IXON | IXOFF);
+  raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw.c_cflag |= CS8;
+  raw.c_cc[VMIN] = 1;
+  raw.c_cc[VTIME] = 0;
+  // TCSANOW: keys typed before start-up stay in the input queue.
+  while (::tcsetattr(out_fd_, TCSANOW, &raw) != 0 && errno == EINTR) {
+  }
+}
+
+void Terminal::restore() const {
+  if (!saved_) return;
+  while (::tcsetattr(out_fd_, TCSANOW, &saved_settings_) != 0 && errno == EINTR) {
+  }
+}
+
+TerminalSize Terminal::size() const {
+  winsize ws{};
+  if (!output_tty_ || ::ioctl(out_fd_, TIOCGWINSZ, &ws) != 0) return {};
+  return {clamp_size(ws.ws_col, 80), clamp_size(ws.ws_row, 25)};
+}
+
+void Terminal::write_out(std::string_view bytes) const { rt::write_all(out_fd_, bytes); }
+
+std::optional<CursorPosition> Terminal::ask_cursor(std::string_view prefix,
+                                                   std::string& typed_ahead, int timeout_ms) {
+  // The answer comes from the output's terminal. Standard input is read only when it is
+  // that terminal; a file on standard input must not be eaten.
+  int answer_fd = -1;
+  bool own_fd = false;
+  if (same_terminal_) {
+    answer_fd = in_fd_;
+  } else if ((::fcntl(out_fd_, F_GETFL) & O_ACCMODE) == O_RDWR) {
+    answer_fd = out_fd_;
+  } else if (const char* name = ::ttyname(out_fd_)) {
+    answer_fd = ::open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+    own_fd = answer_fd >= 0;
+  }
+  std::string request(prefix);
+  if (answer_fd >= 0) request += "\x1b[6n";
+  write_out(request);
+  if (answer_fd < 0) return std::nullopt;
+
+  std::string received;
+  std::optional<CursorPosition> answer;
+  char piece[256];
+  while (received.size() < kAnswerLimit && wait_readable(answer_fd, timeout_ms)) {
+    const ssize_t n = read_retrying(answer_fd, piece, sizeof piece);
+    if (n <= 0) break;
+    received.append(piece, static_cast<std::size_t>(n));
+    std::size_t start, length;
+    CursorPosition position;
+    if (find_answer(received, start, length, position)) {
+      received.erase(start, length);
+      answer = position;
+      break;
+    }
+  }
+  if (!answer) drop_partial_answer(received);
+  if (own_fd) ::close(answer_fd);
+  if (answer_fd == in_fd_) typed_ahead += received;
+  return answer;
+}
+
+bool TerminalInput::take(std::uint8_t& byte) {
+  if (pos_ == raw_.size()) return false;
+  byte = static_cast<std::uint8_t>(raw_[pos_++]);
+  if (pos_ == raw_.size()) {
+    raw_.clear();
+    pos_ = 0;
+  }
+  return true;
+}
+
+bool TerminalInput::read_piece(bool wait) {
+  if (ended_) return false;
+  if (!input_ready(fd_)) {
+    if (!wait) return false;
+    flush_();
+    wait_readable(fd_, -1);
+  }
+  char piece[kPiece];
+  const ssize_t n = read_retrying(fd_, piece, sizeof piece);
+  // A read that fails counts as the end of input: retrying it would spin.
+  if (n <= 0) {
+    ended_ = true;
+    return false;
+  }
+  raw_.append(piece, static_cast<std::size_t>(n));
+  return true;
+}
+
+bool TerminalInput::wait_byte(std::uint8_t& byte) {
+  return take(byte) || (read_piece(true) && take(byte));
+}
+
+bool TerminalInput::poll_byte(std::uint8_t& byte) {
+  return take(byte) || (read_piece(false) && take(byte));
+}
+
+void TerminalInput::pause() {
+  flush_();
+  timespec left{0, 10'000'000};
+  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
+  }
+}
+
+}  // namespace con

@@ -1,0 +1,89 @@
+#pragma once
+// The one file that makes terminal system calls: what the descriptors are, the saved
+// settings and raw mode, the window size, the cursor-position question, and reading,
+// waiting and writing. Works on any pair of descriptors, so tests can use a pty.
+#include <termios.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "keyboard.hpp"
+
+namespace con {
+
+struct TerminalSize {
+  std::uint8_t columns = 80;
+  std::uint8_t rows = 25;
+};
+
+struct CursorPosition {
+  std::uint8_t column;
+  std::uint8_t row;
+};
+
+class Terminal {
+ public:
+  Terminal(int in_fd, int out_fd);
+
+  bool output_is_terminal() const { return output_tty_; }
+  bool input_is_terminal() const { return input_tty_; }
+  // Standard input is a terminal, and the same device as the output when that is one.
+  bool input_is_same_terminal() const { return same_terminal_; }
+
+  // Saves the output terminal's settings and sets raw mode, without discarding input.
+  void enter_raw_mode();
+  // Puts the saved settings back; async-signal-safe.
+  void restore() const;
+
+  // 0 means 80 or 25; no answer means 80 by 25; more than 255 is taken as 255.
+  TerminalSize size() const;
+
+  // Sends the question (with `prefix` in the same write) and waits up to `timeout_ms`
+  // for each piece of the answer. Bytes that are no part of it are keys typed ahead:
+  // they go to `typed_ahead` when they came from standard input.
+  std::optional<CursorPosition> ask_cursor(std::string_view prefix, std::string& typed_ahead,
+                                           int timeout_ms = 1000);
+
+  void write_out(std::string_view bytes) const;
+
+  int in_fd() const { return in_fd_; }
+  int out_fd() const { return out_fd_; }
+
+ private:
+  int in_fd_, out_fd_;
+  bool output_tty_ = false, input_tty_ = false, same_terminal_ = false;
+  bool saved_ = false;
+  termios saved_settings_{};
+};
+
+// Standard input as the keyboard's byte source: reads of up to 256 bytes, the 10 ms
+// pause, and everything that is waiting sent out before any wait.
+class TerminalInput final : public ByteSource {
+ public:
+  using Flush = void (*)();
+  TerminalInput(int fd, Flush flush_output) : fd_(fd), flush_(flush_output) {}
+
+  bool wait_byte(std::uint8_t& byte) override;
+  bool poll_byte(std::uint8_t& byte) override;
+  void pause() override;
+
+  void add_typed_ahead(std::string_view bytes) { raw_.append(bytes); }
+
+ private:
+  bool take(std::uint8_t& byte);
+  bool read_piece(bool wait);
+
+  static constexpr std::size_t kPiece = 256;
+  int fd_;
+  Flush flush_;
+  std::string raw_;
+  std::size_t pos_ = 0;
+  bool ended_ = false;
+};
+
+// True when a byte can be read from `fd` without blocking (or the read would fail).
+bool input_ready(int fd);
+
+}  // namespace con

@@ -1,0 +1,14 @@
+#include "demos.hpp"
+
+#include <string>
+
+namespace termdemo {
+
+void DemoReadKey() {
+  write_line("Press key");
+  const char key = ReadKey();
+  write_line(std::string("ReadKey: ") + key);
+  discard_line();
+}
+
+}  // namespace termdemo

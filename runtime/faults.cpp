@@ -1,0 +1,117 @@
+// Processor faults become runtime errors; termination signals put the terminal back
+// and still end the process by the same signal.
+#include <execinfo.h>
+#include <signal.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include <cstdint>
+
+#include "exit.hpp"
+#include "report.hpp"
+
+namespace rt {
+
+namespace {
+
+constexpr int kMaxFrames = 300;
+
+volatile sig_atomic_t in_fault = 0;
+Finaliser emergency_restore = nullptr;
+
+// Room for the handler when the fault is a stack overflow.
+alignas(16) char alternate_stack[64 * 1024];
+
+struct FaultCode {
+  int signal;
+  int error;
+};
+constexpr FaultCode kFaults[] = {
+    {SIGFPE, kErrorArithmetic},
+    {SIGSEGV, kErrorAccessViolation},
+    {SIGBUS, kErrorBusFault},
+    {SIGILL, kErrorAccessViolation},
+};
+
+constexpr int kTerminationSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+
+std::uintptr_t fault_address(void* context) {
+#if defined(__x86_64__)
+  return static_cast<std::uintptr_t>(static_cast<ucontext_t*>(context)->uc_mcontext.gregs[REG_RIP]);
+#elif defined(__aarch64__)
+  return static_cast<std::uintptr_t>(static_cast<ucontext_t*>(context)->uc_mcontext.pc);
+#else
+  (void)context;
+  return 0;
+#endif
+}
+
+void on_fault(int signal, siginfo_t*, void* context) {
+  int error = kErrorAccessViolation;
+  for (const FaultCode& f : kFaults) {
+    if (f.signal == signal) error = f.error;
+  }
+  if (in_fault) {
+    // A fault while shutting down after one: only the terminal matters now.
+    if (emergency_restore) emergency_restore();
+    ::_exit(error);
+  }
+  in_fault = 1;
+  std::uintptr_t frames[kMaxFrames];
+  int count = 0;
+  const std::uintptr_t at = fault_address(context);
+  frames[count++] = at;
+  void* raw[kMaxFrames];
+  const int n = ::backtrace(raw, kMaxFrames);
+  // The callers follow the faulting frame, which the unwinder finds past the signal frame.
+  int first = n;
+  for (int i = 0; i < n; ++i) {
+    if (reinterpret_cast<std::uintptr_t>(raw[i]) == at) {
+      first = i + 1;
+      break;
+    }
+  }
+  for (int i = first; i < n && count < kMaxFrames; ++i) {
+    const auto address = reinterpret_cast<std::uintptr_t>(raw[i]);
+    if (!detail::in_program(address)) break;
+    frames[count++] = address;
+  }
+  detail::end_with_error(error, frames, count, true);
+}
+
+void on_termination(int signal) {
+  if (emergency_restore) emergency_restore();
+  // SA_RESETHAND has put the default action back; with SA_NODEFER it acts at once.
+  ::raise(signal);
+}
+
+}  // namespace
+
+void set_emergency_restore(Finaliser restore) { emergency_restore = restore; }
+
+void install_signal_handlers() {
+  stack_t stack{};
+  stack.ss_sp = alternate_stack;
+  stack.ss_size = sizeof alternate_stack;
+  ::sigaltstack(&stack, nullptr);
+
+  struct sigaction fault {};
+  fault.sa_sigaction = on_fault;
+  fault.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+  sigemptyset(&fault.sa_mask);
+  for (const FaultCode& f : kFaults) ::sigaction(f.signal, &fault, nullptr);
+
+  struct sigaction termination {};
+  termination.sa_handler = on_termination;
+  termination.sa_flags = SA_RESETHAND | SA_NODEFER;
+  sigemptyset(&termination.sa_mask);
+  for (const int signal : kTerminationSignals) {
+    struct sigaction old {};
+    ::sigaction(signal, nullptr, &old);
+    // A signal the parent chose to ignore stays ignored.
+    if (old.sa_handler == SIG_IGN) continue;
+    ::sigaction(signal, &termination, nullptr);
+  }
+}
+
+}  // namespace rt

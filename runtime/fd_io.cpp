@@ -1,0 +1,71 @@
+#include "fd_io.hpp"
+
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace rt {
+
+namespace {
+constexpr std::size_t kReadBlock = 64 * 1024;
+}
+
+bool write_all(int fd, const char* bytes, std::size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, bytes, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    bytes += n;
+    size -= static_cast<std::size_t>(n);
+  }
+  return true;
+}
+
+bool FdLineReader::fill() {
+  if (ended_) return false;
+  if (pos_ == buffer_.size()) {
+    buffer_.clear();
+    pos_ = 0;
+  }
+  const std::size_t old = buffer_.size();
+  buffer_.resize(old + kReadBlock);
+  ssize_t n;
+  do {
+    n = ::read(fd_, buffer_.data() + old, kReadBlock);
+  } while (n < 0 && errno == EINTR);
+  // A failed read counts as the end of input: nothing to retry that would not spin.
+  buffer_.resize(old + static_cast<std::size_t>(n > 0 ? n : 0));
+  if (n <= 0) ended_ = true;
+  return n > 0;
+}
+
+bool FdLineReader::read_line(std::string& line) {
+  line.clear();
+  bool any = false;
+  for (;;) {
+    if (pos_ == buffer_.size() && !fill()) return any;
+    if (skip_lf_) {
+      skip_lf_ = false;
+      if (buffer_[pos_] == '\n') {
+        ++pos_;
+        continue;
+      }
+    }
+    any = true;
+    const std::size_t start = pos_;
+    const std::size_t end = buffer_.find_first_of("\n\r", pos_);
+    if (end == std::string::npos) {
+      line.append(buffer_, start, std::string::npos);
+      pos_ = buffer_.size();
+      continue;
+    }
+    line.append(buffer_, start, end - start);
+    skip_lf_ = buffer_[end] == '\r';
+    pos_ = end + 1;
+    return true;
+  }
+}
+
+}  // namespace rt

@@ -1,0 +1,44 @@
+#pragma once
+// Plain descriptor devices: the buffered line reader used when standard input is no
+// terminal, and the write loop every output path shares.
+#include <string>
+#include <string_view>
+
+#include "text_io.hpp"
+
+namespace rt {
+
+// Writes all of `bytes`, retrying partial writes and EINTR; gives up on other errors.
+// Async-signal-safe.
+bool write_all(int fd, const char* bytes, std::size_t size);
+inline bool write_all(int fd, std::string_view bytes) {
+  return write_all(fd, bytes.data(), bytes.size());
+}
+
+// Lines end at LF, at CR, and at CR LF taken as one; reads in large blocks.
+class FdLineReader final : public InputDevice {
+ public:
+  explicit FdLineReader(int fd) : fd_(fd) {}
+  bool read_line(std::string& line) override;
+
+ private:
+  bool fill();
+
+  int fd_;
+  std::string buffer_;
+  std::size_t pos_ = 0;
+  bool ended_ = false;
+  bool skip_lf_ = false;  // a CR ended the last line; a LF right after it belongs to it
+};
+
+class FdWriter final : public OutputDevice {
+ public:
+  explicit FdWriter(int fd) : fd_(fd) {}
+  void write(std::string_view bytes) override { write_all(fd_, bytes); }
+  void flush() override {}
+
+ private:
+  int fd_;
+};
+
+}  // namespace rt

@@ -1,0 +1,79 @@
+#pragma once
+// Text streams of the runtime: standard input and output over small devices, and the
+// write and read operations of the program, each followed by the I/O check.
+#include <charconv>
+#include <concepts>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "exit.hpp"
+
+namespace rt {
+
+class OutputDevice {
+ public:
+  virtual ~OutputDevice() = default;
+  virtual void write(std::string_view bytes) = 0;
+  // Sends whatever the device still holds.
+  virtual void flush() = 0;
+};
+
+class InputDevice {
+ public:
+  virtual ~InputDevice() = default;
+  // The next whole line, without its line end; false at end of input.
+  virtual bool read_line(std::string& line) = 0;
+};
+
+// The console plugs itself in here at start-up; until then descriptors 0 and 1 serve.
+void set_standard_output(OutputDevice* device);
+void set_standard_input(InputDevice* device);
+OutputDevice& standard_output();
+
+namespace detail {
+
+inline void append_item(std::string& out, std::string_view text) { out.append(text); }
+inline void append_item(std::string& out, const char* text) { out.append(text); }
+inline void append_item(std::string& out, const std::string& text) { out.append(text); }
+inline void append_item(std::string& out, char c) { out.push_back(c); }
+
+// Every integer type is a number, unsigned char included: only char is a character.
+template <std::integral T>
+  requires(!std::same_as<T, char> && !std::same_as<T, bool>)
+void append_item(std::string& out, T value) {
+  char digits[24];
+  auto result = std::to_chars(digits, digits + sizeof digits, value);
+  out.append(digits, result.ptr);
+}
+
+std::string& write_buffer();
+void send_write();
+
+}  // namespace detail
+
+// One write: all items formatted first, then handed to standard output together.
+template <typename... Items>
+void write(const Items&... items) {
+  std::string& buffer = detail::write_buffer();
+  (detail::append_item(buffer, items), ...);
+  detail::send_write();
+  io_check();
+}
+
+template <typename... Items>
+void write_line(const Items&... items) {
+  write(items..., '\n');
+}
+
+// The rest of the current input line; its line end stays for discard_line.
+std::string read_line();
+
+// Skips the rest of the current line through its line end; when that end was already
+// taken, reads one more whole line and drops it.
+void discard_line();
+
+// True once a line read has met the end of standard input.
+bool input_ended();
+
+}  // namespace rt
