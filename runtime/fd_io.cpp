@@ -1,5 +1,6 @@
 #include "fd_io.hpp"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,6 +30,10 @@ bool FdLineReader::fill() {
     buffer_.clear();
     pos_ = 0;
   }
+  // Output waits in buffers until the program would wait: send it before a read that
+  // can block, and not before reads of a file, which never do.
+  pollfd p{fd_, POLLIN, 0};
+  if (::poll(&p, 1, 0) == 0) standard_output().flush();
   const std::size_t old = buffer_.size();
   buffer_.resize(old + kReadBlock);
   ssize_t n;
