@@ -73,7 +73,8 @@ struct Console {
         input(in_fd, flush_console),
         keyboard(input),
         output(screen, *renderer),
-        lines(keyboard, output, terminal.output_is_terminal() && terminal.input_is_same_terminal()) {
+        lines(keyboard, output,
+              terminal.output_is_terminal() && terminal.input_is_same_terminal()) {
     screen.set_observer(renderer);
   }
 
@@ -144,6 +145,10 @@ void start(int in_fd, int out_fd) {
 
 }  // namespace con
 
-void ClearWindow() { con::console->screen.clear_window(); }
+void ClearWindow() {
+  con::console->screen.clear_window();
+}
 
-char ReadKey() { return static_cast<char>(con::console->keyboard.read_key()); }
+char ReadKey() {
+  return static_cast<char>(con::console->keyboard.read_key());
+}

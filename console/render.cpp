@@ -32,8 +32,12 @@ unsigned background_code(std::uint8_t attr) {
   return colour == 0 ? 49 : 40 + static_cast<unsigned>(kPalette[colour] - '0');
 }
 
-bool is_printable_ascii(std::uint8_t byte) { return byte >= 32 && byte < 127; }
-bool is_continuation(std::uint8_t byte) { return byte >= 0x80 && byte < 0xC0; }
+bool is_printable_ascii(std::uint8_t byte) {
+  return byte >= 32 && byte < 127;
+}
+bool is_continuation(std::uint8_t byte) {
+  return byte >= 0x80 && byte < 0xC0;
+}
 
 }  // namespace
 
@@ -84,7 +88,8 @@ void AnsiRenderer::move_to(std::uint8_t x, std::uint8_t y) {
 void AnsiRenderer::send_cell(const Screen& screen, std::uint8_t x, std::uint8_t y) {
   const Cell& cell = screen.cell(x, y);
   // The rest of a multi-byte character follows its first byte with no move between.
-  const bool continues = after_high_byte_ && is_continuation(cell.ch);
+  const bool continues =
+      after_high_byte_ && is_continuation(cell.ch) && y == high_y_ && x == high_x_ + 1;
   if (!continues) move_to(x, y);
   show_attr(cell.attr);
   out_.push_back(static_cast<char>(cell.ch));
@@ -100,6 +105,8 @@ void AnsiRenderer::send_cell(const Screen& screen, std::uint8_t x, std::uint8_t 
   } else {
     // Control and high bytes: the terminal shows what it shows for them.
     after_high_byte_ = cell.ch >= 0x80;
+    high_x_ = x;
+    high_y_ = y;
     tx_.reset();
     ty_.reset();
   }
@@ -111,8 +118,11 @@ void AnsiRenderer::on_put(const Screen& screen, std::uint8_t x, std::uint8_t y) 
 
 void AnsiRenderer::redraw_rows(const Screen& screen, std::uint8_t from_row) {
   const Rect& w = screen.window();
-  for (std::uint8_t row = from_row; row <= w.bottom; ++row) {
-    for (std::uint8_t x = w.left; x <= w.right; ++x) send_cell(screen, x, row);
+  // Int counters throughout: an 8-bit one never passes a row or column of 255.
+  for (int row = from_row; row <= w.bottom; ++row) {
+    for (int x = w.left; x <= w.right; ++x) {
+      send_cell(screen, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(row));
+    }
   }
 }
 
@@ -134,8 +144,8 @@ void AnsiRenderer::on_clear(const Screen& screen) {
     return;
   }
   const Rect& w = screen.window();
-  for (std::uint8_t row = w.top; row <= w.bottom; ++row) {
-    move_to(w.left, row);
+  for (int row = w.top; row <= w.bottom; ++row) {
+    move_to(w.left, static_cast<std::uint8_t>(row));
     out_ += "\x1b[";
     append_number(out_, w.right - w.left + 1u);
     out_.push_back('X');
@@ -152,8 +162,8 @@ void PlainRenderer::on_put(const Screen& screen, std::uint8_t x, std::uint8_t y)
 
 void PlainRenderer::append_row(const Screen& screen, std::uint8_t row) {
   const Rect& w = screen.window();
-  for (std::uint8_t x = w.left; x <= w.right; ++x) {
-    out_.push_back(static_cast<char>(screen.cell(x, row).ch));
+  for (int x = w.left; x <= w.right; ++x) {
+    out_.push_back(static_cast<char>(screen.cell(static_cast<std::uint8_t>(x), row).ch));
   }
 }
 
@@ -165,8 +175,8 @@ void PlainRenderer::on_scroll(const Screen& screen) {
   // A smaller window cannot scroll a file: the moved rows are written again.
   const Rect& w = screen.window();
   out_.push_back('\n');
-  for (std::uint8_t row = w.top; row <= w.bottom; ++row) {
-    append_row(screen, row);
+  for (int row = w.top; row <= w.bottom; ++row) {
+    append_row(screen, static_cast<std::uint8_t>(row));
     if (row != w.bottom) out_.push_back('\n');
   }
 }
@@ -174,9 +184,9 @@ void PlainRenderer::on_scroll(const Screen& screen) {
 void PlainRenderer::on_clear(const Screen& screen) {
   if (screen.window_is_screen()) return;
   const Rect& w = screen.window();
-  for (std::uint8_t row = w.top; row <= w.bottom; ++row) {
+  for (int row = w.top; row <= w.bottom; ++row) {
     if (row != w.top) out_.push_back('\n');
-    append_row(screen, row);
+    append_row(screen, static_cast<std::uint8_t>(row));
   }
 }
 

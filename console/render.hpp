@@ -30,7 +30,9 @@ class AnsiRenderer final : public Renderer {
   void on_scroll(const Screen& screen) override;
   void on_clear(const Screen& screen) override;
   void on_delete_line(const Screen& screen, std::uint8_t row) override;
-  void prepare_flush(const Screen& screen) override { move_to(screen.cursor_x(), screen.cursor_y()); }
+  void prepare_flush(const Screen& screen) override {
+    move_to(screen.cursor_x(), screen.cursor_y());
+  }
 
   // What the terminal shows; unknown after bytes whose effect on it we cannot predict.
   void set_terminal_cursor(std::uint8_t x, std::uint8_t y) {
@@ -47,7 +49,9 @@ class AnsiRenderer final : public Renderer {
 
   std::uint8_t shown_attr_;
   std::optional<std::uint8_t> tx_, ty_;
-  bool after_high_byte_ = false;  // the last byte sent may have begun a multi-byte character
+  // The last byte sent, at (high_x_, high_y_), may have begun a multi-byte character.
+  bool after_high_byte_ = false;
+  std::uint8_t high_x_ = 0, high_y_ = 0;
 };
 
 // Output that is no terminal: text and line feeds only, from the same model.

@@ -98,8 +98,10 @@ void Screen::move_rows_up(std::uint8_t from_row) {
 }
 
 void Screen::clear_window() {
-  for (std::uint8_t row = window_.top; row <= window_.bottom; ++row) {
-    std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(index(window_.left, row)),
+  // An int counter: an 8-bit one never passes a bottom row of 255.
+  for (int row = window_.top; row <= window_.bottom; ++row) {
+    std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(
+                                     index(window_.left, static_cast<std::uint8_t>(row))),
                 window_.right - window_.left + 1, Cell{' ', attr_});
   }
   x_ = window_.left;

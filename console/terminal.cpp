@@ -44,8 +44,7 @@ std::uint8_t clamp_size(unsigned value, std::uint8_t if_zero) {
 // Finds ESC [ row ; column R in `bytes`: its start and length.
 bool find_answer(const std::string& bytes, std::size_t& start, std::size_t& length,
                  CursorPosition& position) {
-  for (std::size_t i = bytes.find('\x1b'); i != std::string::npos;
-       i = bytes.find('\x1b', i + 1)) {
+  for (std::size_t i = bytes.find('\x1b'); i != std::string::npos; i = bytes.find('\x1b', i + 1)) {
     std::size_t p = i + 1;
     if (p >= bytes.size() || bytes[p] != '[') continue;
     unsigned numbers[2] = {0, 0};
@@ -72,21 +71,25 @@ bool find_answer(const std::string& bytes, std::size_t& start, std::size_t& leng
 void drop_partial_answer(std::string& bytes) {
   const std::size_t esc = bytes.rfind('\x1b');
   if (esc == std::string::npos || esc + 2 >= bytes.size() || bytes[esc + 1] != '[') return;
-  const bool answer_like = std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(esc) + 2,
-                                       bytes.end(), [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
+  const bool answer_like =
+      std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(esc) + 2, bytes.end(),
+                  [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
   if (answer_like) bytes.erase(esc);
 }
 
 }  // namespace
 
-bool input_ready(int fd) { return wait_readable(fd, 0); }
+bool input_ready(int fd) {
+  return wait_readable(fd, 0);
+}
 
 Terminal::Terminal(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
   output_tty_ = ::isatty(out_fd) == 1;
   input_tty_ = ::isatty(in_fd) == 1;
   same_terminal_ = input_tty_;
   if (input_tty_ && output_tty_) {
-    struct stat in_stat{}, out_stat{};
+    struct stat in_stat {
+    }, out_stat{};
     same_terminal_ = ::fstat(in_fd, &in_stat) == 0 && ::fstat(out_fd, &out_stat) == 0 &&
                      in_stat.st_rdev == out_stat.st_rdev;
   }
@@ -96,8 +99,8 @@ void Terminal::enter_raw_mode() {
   if (!output_tty_ || ::tcgetattr(out_fd_, &saved_settings_) != 0) return;
   saved_ = true;
   termios raw = saved_settings_;
-  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
-                                        ICRNL | IXON | IXOFF);
+  raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
+                                        IXON | IXOFF);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
   raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
@@ -121,7 +124,9 @@ TerminalSize Terminal::size() const {
   return {clamp_size(ws.ws_col, 80), clamp_size(ws.ws_row, 25)};
 }
 
-void Terminal::write_out(std::string_view bytes) const { rt::write_all(out_fd_, bytes); }
+void Terminal::write_out(std::string_view bytes) const {
+  rt::write_all(out_fd_, bytes);
+}
 
 std::optional<CursorPosition> Terminal::ask_cursor(std::string_view prefix,
                                                    std::string& typed_ahead, int timeout_ms) {

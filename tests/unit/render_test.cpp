@@ -1,0 +1,580 @@
+#include "render.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "screen.hpp"
+
+namespace {
+
+using con::AnsiRenderer;
+using con::Cell;
+using con::PlainRenderer;
+using con::Rect;
+using con::Screen;
+
+// Shows control bytes readably in failure messages.
+std::string visible(const std::string& bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b == 27) {
+      out += "<ESC>";
+    } else if (b == '\r') {
+      out += "<CR>";
+    } else if (b == '\n') {
+      out += "<LF>";
+    } else if (b == '\b') {
+      out += "<BS>";
+    } else if (b < 32 || b >= 127) {
+      out += "<" + std::to_string(b) + ">";
+    } else {
+      out.push_back(c);
+    }
+  }
+  return out;
+}
+
+#define EXPECT_BYTES(actual, expected) EXPECT_EQ(visible(actual), visible(expected))
+
+constexpr Rect kSmall{30, 10, 50, 20};
+
+class AnsiTest : public ::testing::Test {
+ protected:
+  AnsiTest() {
+    screen.set_observer(&ansi);
+    ansi.set_terminal_cursor(1, 1);
+  }
+  // What the console would write out now.
+  std::string flush() {
+    ansi.prepare_flush(screen);
+    return std::exchange(ansi.buffer(), {});
+  }
+
+  Screen screen{80, 25};
+  AnsiRenderer ansi;
+};
+
+TEST_F(AnsiTest, PlainLineEndIsCrLf) {
+  screen.write("ab\n");
+  EXPECT_BYTES(flush(), "ab\r\n");
+  screen.write("cd");
+  EXPECT_BYTES(flush(), "cd");
+  EXPECT_BYTES(flush(), "");
+}
+
+TEST_F(AnsiTest, JumpsUsePositionSequenceAndNoMoveWhenAlreadyThere) {
+  struct Case {
+    std::uint8_t x, y;
+    const char* bytes;
+  };
+  const std::vector<Case> cases = {
+      {20, 10, "x"},          {1, 1, "\x1b[Hx"}, {1, 7, "\x1b[7Hx"}, {30, 12, "\x1b[12;30Hx"},
+      {5, 10, "\x1b[10;5Hx"}, {1, 11, "\r\nx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    ASSERT_TRUE(screen.go_to(20, 10));
+    ansi.set_terminal_cursor(20, 10);
+    ASSERT_TRUE(screen.go_to(c.x, c.y));
+    screen.write("x");
+    EXPECT_BYTES(std::exchange(ansi.buffer(), {}), c.bytes);
+  }
+}
+
+TEST_F(AnsiTest, PositionIsBroughtOnlyAtFlush) {
+  ASSERT_TRUE(screen.go_to(10, 5));
+  EXPECT_BYTES(ansi.buffer(), "");
+  EXPECT_BYTES(flush(), "\x1b[5;10H");
+  EXPECT_BYTES(flush(), "");
+}
+
+TEST_F(AnsiTest, AttributeIsSentBeforeTheNextCharacterOnlyAndOnce) {
+  struct Case {
+    std::uint8_t from, to;
+    const char* sgr;
+  };
+  const std::vector<Case> cases = {
+      {7, 15, "\x1b[1m"},
+      {15, 7, "\x1b[22m"},
+      {7, 0x2F, "\x1b[1;42m"},
+      {0x2F, 0x2F, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.from) + " -> " + std::to_string(c.to));
+    Screen s(80, 25);
+    AnsiRenderer r(c.from);
+    s.set_observer(&r);
+    r.set_terminal_cursor(1, 1);
+    s.set_attr(c.from);
+    s.write("a");
+    s.set_attr(c.to);
+    r.prepare_flush(s);
+    EXPECT_BYTES(r.buffer(), "a");
+    s.write("bc");
+    EXPECT_BYTES(r.buffer(), std::string("a") + c.sgr + "bc");
+    EXPECT_EQ(r.shown_attr(), c.to);
+  }
+}
+
+TEST_F(AnsiTest, AttributeSetAndSetBackSendsNothing) {
+  screen.set_attr(0x1E);
+  screen.set_attr(7);
+  screen.write("x");
+  EXPECT_BYTES(flush(), "x");
+}
+
+TEST(SgrChange, PaletteOrderBoldAndBlink) {
+  struct Case {
+    std::uint8_t from, to;
+    const char* sgr;
+  };
+  const std::vector<Case> cases = {
+      {7, 7, ""},
+      {7, 0, "\x1b[30m"},
+      {7, 1, "\x1b[34m"},
+      {7, 2, "\x1b[32m"},
+      {7, 3, "\x1b[36m"},
+      {7, 4, "\x1b[31m"},
+      {7, 5, "\x1b[35m"},
+      {7, 6, "\x1b[33m"},
+      {1, 7, "\x1b[39m"},
+      {7, 0x17, "\x1b[44m"},
+      {7, 0x47, "\x1b[41m"},
+      {7, 0x67, "\x1b[43m"},
+      {7, 0x37, "\x1b[46m"},
+      {0x17, 7, "\x1b[49m"},
+      {7, 0x70, "\x1b[30;47m"},
+      {7, 9, "\x1b[1;34m"},
+      {7, 15, "\x1b[1m"},
+      {15, 7, "\x1b[22m"},
+      {9, 12, "\x1b[31m"},
+      {7, 0x87, "\x1b[5m"},
+      {0x87, 7, "\x1b[25m"},
+      {7, 0x2F, "\x1b[1;42m"},
+      {0x2F, 7, "\x1b[22;49m"},
+      {7, 0xCE, "\x1b[1;5;33;41m"},
+      {0xCE, 0xCE, ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_BYTES(con::sgr_change(c.from, c.to), c.sgr)
+        << "from " << int{c.from} << " to " << int{c.to};
+  }
+}
+
+TEST_F(AnsiTest, WholeScreenScrollIsLineFeedOnBottomRow) {
+  ASSERT_TRUE(screen.go_to(1, 25));
+  screen.write("ab\n");
+  EXPECT_BYTES(flush(), "\x1b[25Hab\r\n");
+  screen.write("cd");
+  EXPECT_BYTES(flush(), "cd");
+  // The new row takes the terminal's current background: the attribute comes first.
+  screen.set_attr(0x17);
+  screen.write("\n");
+  EXPECT_BYTES(flush(), "\x1b[44m\r\n");
+  EXPECT_EQ(screen.cell(1, 23).ch, 'a');
+  EXPECT_EQ(screen.cell(1, 24).ch, 'c');
+  EXPECT_EQ(screen.cell(1, 25), (Cell{' ', 0x17}));
+}
+
+TEST_F(AnsiTest, LastColumnLeavesOnlyTheRowKnown) {
+  struct Case {
+    const char* name;
+    std::function<void(Screen&)> run;
+    const char* bytes;
+  };
+  const std::vector<Case> cases = {
+      {"wrap to the next row",
+       [](Screen& s) {
+         s.go_to(79, 3);
+         s.write("abc");
+       },
+       "\x1b[3;79Hab\r\nc"},
+      {"back on the same row after the last column",
+       [](Screen& s) {
+         s.go_to(80, 3);
+         s.write("a");
+         s.go_to(78, 3);
+         s.write("b");
+       },
+       "\x1b[3;80Ha\x1b[3;78Hb"},
+      {"same column again",
+       [](Screen& s) {
+         s.go_to(80, 3);
+         s.write("a");
+         s.go_to(80, 3);
+         s.write("b");
+       },
+       "\x1b[3;80Ha\x1b[3;80Hb\r\n"},
+      {"wrap in a window reaching the last column",
+       [](Screen& s) {
+         s.set_window(Rect{41, 5, 80, 10});
+         s.go_to(40, 1);
+         s.write("ab");
+       },
+       "\x1b[5;80Ha\x1b[6;41Hb"},
+      {"wrap on the bottom row scrolls",
+       [](Screen& s) {
+         s.go_to(79, 25);
+         s.write("xyz");
+       },
+       "\x1b[25;79Hxy\r\nz"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s(80, 25);
+    AnsiRenderer r;
+    s.set_observer(&r);
+    r.set_terminal_cursor(1, 1);
+    c.run(s);
+    r.prepare_flush(s);
+    EXPECT_BYTES(r.buffer(), c.bytes);
+  }
+}
+
+TEST_F(AnsiTest, EscapeInTextIsNeverSent) {
+  screen.write("a\x1b[2Jb");
+  EXPECT_BYTES(flush(), "a[2Jb");
+}
+
+TEST_F(AnsiTest, ClearWholeScreenIsEraseDisplay) {
+  struct Case {
+    const char* name;
+    std::uint8_t attr;
+    std::uint8_t x, y;  // where the terminal cursor is
+    const char* bytes;
+  };
+  const std::vector<Case> cases = {
+      {"cursor at home", 7, 1, 1, "\x1b[2J"},
+      {"cursor elsewhere", 7, 11, 10, "\x1b[2J\x1b[H"},
+      {"other attribute first", 0x1F, 1, 1, "\x1b[1;44m\x1b[2J"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(screen.go_to(c.x, c.y));
+    ansi.set_terminal_cursor(c.x, c.y);
+    screen.set_attr(c.attr);
+    screen.clear_window();
+    EXPECT_BYTES(flush(), c.bytes);
+    screen.set_attr(7);
+    flush();
+  }
+}
+
+TEST_F(AnsiTest, ClearSmallWindowErasesEachRow) {
+  ASSERT_TRUE(screen.set_window(Rect{30, 10, 50, 12}));
+  screen.set_attr(0x1F);
+  screen.clear_window();
+  EXPECT_BYTES(flush(),
+               "\x1b[1;44m"
+               "\x1b[10;30H\x1b[21X\n\x1b[21X\n\x1b[21X\x1b[10;30H");
+}
+
+TEST_F(AnsiTest, EraseEchoBlanksTheCellBeforeTheCursor) {
+  screen.write("ab");
+  screen.write("\b \b");
+  EXPECT_BYTES(flush(), "ab\b \b");
+}
+
+// What a terminal does with the bytes: enough of it to check that the renderer's output
+// shows the model's cells and leaves the cursor where the model has it.
+class MiniTerminal {
+ public:
+  MiniTerminal(int width, int height)
+      : w_(width), h_(height), cells_(static_cast<std::size_t>(width) * height) {}
+
+  void feed(const std::string& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      if (b == 27) {
+        i = control_sequence(bytes, i);
+      } else if (b == '\r') {
+        x_ = 1;
+        pending_ = false;
+      } else if (b == '\n') {
+        line_feed();
+      } else if (b == '\b') {
+        if (!pending_ && x_ > 1) --x_;
+        pending_ = false;
+      } else {
+        ASSERT_GE(b, 32) << "control byte " << int{b};
+        if (pending_) {
+          x_ = 1;
+          line_feed();
+        }
+        at(x_, y_) = Cell{b, attr_};
+        if (x_ == w_) {
+          pending_ = true;
+        } else {
+          ++x_;
+        }
+      }
+    }
+  }
+
+  Cell& at(int x, int y) { return cells_[static_cast<std::size_t>((y - 1) * w_ + x - 1)]; }
+  int x() const { return x_; }
+  int y() const { return y_; }
+
+ private:
+  void line_feed() {
+    pending_ = false;
+    if (y_ < h_) {
+      ++y_;
+      return;
+    }
+    cells_.erase(cells_.begin(), cells_.begin() + w_);
+    cells_.insert(cells_.end(), static_cast<std::size_t>(w_), Cell{' ', attr_});
+  }
+
+  std::size_t control_sequence(const std::string& bytes, std::size_t i) {
+    EXPECT_EQ(bytes.at(i + 1), '[');
+    std::vector<int> params{0};
+    std::size_t j = i + 2;
+    for (; j < bytes.size() &&
+           (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';');
+         ++j) {
+      if (bytes[j] == ';') {
+        params.push_back(0);
+      } else {
+        params.back() = params.back() * 10 + (bytes[j] - '0');
+      }
+    }
+    const char final = bytes.at(j);
+    const int first = params[0];
+    switch (final) {
+      case 'H':
+        y_ = first == 0 ? 1 : first;
+        x_ = params.size() > 1 ? params[1] : 1;
+        pending_ = false;
+        break;
+      case 'J':
+        EXPECT_EQ(first, 2);
+        for (Cell& c : cells_) c = Cell{' ', attr_};
+        break;
+      case 'X':
+        for (int k = 0; k < first && x_ + k <= w_; ++k) at(x_ + k, y_) = Cell{' ', attr_};
+        break;
+      case 'm':
+        for (const int p : params) sgr(p);
+        break;
+      default:
+        ADD_FAILURE() << "unexpected sequence end " << final;
+    }
+    return j;
+  }
+
+  void sgr(int p) {
+    static constexpr std::string_view kPalette = "04261537";
+    const auto colour = [](int code) { return static_cast<int>(kPalette.find(char('0' + code))); };
+    int fg = attr_ & 7, bg = (attr_ >> 4) & 7, bold = attr_ & 8, blink = attr_ & 0x80;
+    if (p == 1) bold = 8;
+    if (p == 22) bold = 0;
+    if (p == 5) blink = 0x80;
+    if (p == 25) blink = 0;
+    if (p >= 30 && p <= 37) fg = colour(p - 30);
+    if (p == 39) fg = 7;
+    if (p >= 40 && p <= 47) bg = colour(p - 40);
+    if (p == 49) bg = 0;
+    attr_ = static_cast<std::uint8_t>(blink | bg << 4 | bold | fg);
+  }
+
+  int w_, h_;
+  int x_ = 1, y_ = 1;
+  bool pending_ = false;
+  std::uint8_t attr_ = 7;
+  std::vector<Cell> cells_;
+};
+
+void write_lines(Screen& s, int count, const std::string& stem) {
+  for (int i = 0; i < count; ++i) {
+    s.set_attr(static_cast<std::uint8_t>(0x10 * (i % 8) + (i * 5) % 16));
+    s.write(stem + std::to_string(i) + "\n");
+  }
+}
+
+TEST(AnsiOnTerminal, TerminalShowsTheModel) {
+  struct Case {
+    const char* name;
+    std::function<void(Screen&)> run;
+  };
+  const std::vector<Case> cases = {
+      {"lines scroll the whole screen", [](Screen& s) { write_lines(s, 40, "line "); }},
+      {"rows filled to the last column",
+       [](Screen& s) { write_lines(s, 30, std::string(80, '=') + "more"); }},
+      {"a small window scrolls by redrawing",
+       [](Screen& s) {
+         write_lines(s, 24, std::string(79, '.'));
+         s.set_window(kSmall);
+         write_lines(s, 15, "window text ");
+       }},
+      {"a window at the right edge",
+       [](Screen& s) {
+         write_lines(s, 20, std::string(90, '-'));
+         s.set_window(Rect{60, 2, 80, 6});
+         write_lines(s, 9, "right edge text that wraps ");
+       }},
+      {"clears in colour",
+       [](Screen& s) {
+         write_lines(s, 10, "before ");
+         s.set_attr(0x1E);
+         s.clear_window();
+         s.set_window(kSmall);
+         s.set_attr(0x4F);
+         s.clear_window();
+         s.write("in the window");
+       }},
+      {"erase echo and tabs",
+       [](Screen& s) {
+         s.write("abc\b \b\b \bx\tTab\t\tend");
+         s.go_to(77, 4);
+         s.write("\tq\b \b");
+       }},
+      {"line deletion",
+       [](Screen& s) {
+         write_lines(s, 25, "row ");
+         s.go_to(1, 5);
+         s.delete_line();
+         s.set_window(kSmall);
+         write_lines(s, 11, "w");
+         s.go_to(1, 3);
+         s.delete_line();
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s(80, 25);
+    AnsiRenderer r;
+    s.set_observer(&r);
+    r.set_terminal_cursor(1, 1);
+    MiniTerminal term(80, 25);
+    c.run(s);
+    r.prepare_flush(s);
+    term.feed(r.buffer());
+    EXPECT_EQ(term.x(), s.cursor_x());
+    EXPECT_EQ(term.y(), s.cursor_y());
+    for (int y = 1; y <= 25; ++y) {
+      for (int x = 1; x <= 80; ++x) {
+        const Cell& want = s.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y));
+        const Cell& got = term.at(x, y);
+        // A blank shows only its background.
+        const bool same =
+            want.ch == ' ' ? got.ch == ' ' && (got.attr & 0x70) == (want.attr & 0x70) : got == want;
+        ASSERT_TRUE(same) << "cell " << x << "," << y << ": want '" << want.ch << "' "
+                          << int{want.attr} << ", got '" << got.ch << "' " << int{got.attr};
+      }
+    }
+  }
+}
+
+// 255 is the largest size kept: the last row and column are reached without the 8-bit
+// coordinates running over.
+TEST(RenderLargest, WindowEndingAtRowAndColumn255) {
+  Screen s(255, 255);
+  AnsiRenderer ansi;
+  PlainRenderer plain;
+  for (con::Renderer* r :
+       {static_cast<con::Renderer*>(&ansi), static_cast<con::Renderer*>(&plain)}) {
+    s.set_observer(r);
+    ASSERT_TRUE(s.set_window(Rect{2, 2, 255, 255}));
+    s.clear_window();
+    ASSERT_TRUE(s.go_to(1, 254));
+    s.write("\n");
+    EXPECT_FALSE(r->buffer().empty());
+  }
+  const std::string erase = "\x1b[254X";
+  std::size_t count = 0;
+  for (auto at = ansi.buffer().find(erase); at != std::string::npos;
+       at = ansi.buffer().find(erase, at + 1)) {
+    ++count;
+  }
+  EXPECT_EQ(count, 254u);
+}
+
+// Output that is not a terminal: the same model, text and line feeds only.
+struct PlainCase {
+  const char* name;
+  std::function<void(Screen&)> run;
+  std::string bytes;
+};
+
+TEST(PlainRender, TextAndLineFeedsOnly) {
+  const std::string blanks4(4, ' ');
+  const std::vector<PlainCase> cases = {
+      {"text and line ends", [](Screen& s) { s.write("ab\ncd\n"); }, "ab\ncd\n"},
+      {"no colour, no position",
+       [](Screen& s) {
+         s.set_attr(0x1F);
+         s.write("a");
+         s.go_to(40, 10);
+         s.write("b\r\bc");
+       },
+       "abc"},
+      {"wrap is a line feed", [](Screen& s) { s.write(std::string(80, 'x') + "y"); },
+       std::string(80, 'x') + "\ny"},
+      {"escape dropped, control bytes kept",
+       [](Screen& s) {
+         s.write(
+             "a\x1b"
+             "b\x07");
+       },
+       "ab\x07"},
+      {"tab is blanks", [](Screen& s) { s.write("ab\tc"); }, "ab      c"},
+      {"line end on the bottom row",
+       [](Screen& s) {
+         s.go_to(1, 25);
+         s.write("ab\ncd");
+       },
+       "ab\n\rcd"},
+      {"wrap on the bottom row",
+       [](Screen& s) {
+         s.go_to(80, 25);
+         s.write("xy");
+       },
+       "x\n\ry"},
+      {"line end above the bottom row",
+       [](Screen& s) {
+         s.go_to(1, 24);
+         s.write("ab\ncd\nef");
+       },
+       "ab\ncd\n\ref"},
+      {"clear of the whole screen writes nothing",
+       [](Screen& s) {
+         s.write("ab");
+         s.clear_window();
+         s.write("c");
+       },
+       "abc"},
+      {"clear of a small window writes its blanks",
+       [](Screen& s) {
+         s.set_window(Rect{30, 10, 33, 12});
+         s.clear_window();
+         s.write("a");
+       },
+       blanks4 + "\n" + blanks4 + "\n" + blanks4 + "a"},
+      {"small window scroll rewrites its rows",
+       [](Screen& s) {
+         s.set_window(Rect{30, 10, 33, 12});
+         s.write("ab\ncd\nef\ngh");
+       },
+       "ab\ncd\nef\ncd  \nef  \n    gh"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s(80, 25);
+    PlainRenderer r;
+    s.set_observer(&r);
+    c.run(s);
+    r.prepare_flush(s);
+    EXPECT_BYTES(r.buffer(), c.bytes);
+  }
+}
+
+}  // namespace

@@ -1,0 +1,341 @@
+#include "screen.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace {
+
+using con::Cell;
+using con::Rect;
+using con::Screen;
+
+// Logs what the screen reports, so a test can see which change the renderer is told of.
+class EventLog : public con::ScreenObserver {
+ public:
+  void on_put(const Screen&, std::uint8_t x, std::uint8_t y) override {
+    events.push_back("put " + std::to_string(x) + "," + std::to_string(y));
+    ++puts;
+  }
+  void on_next_row(const Screen&) override { events.push_back("next"); }
+  void on_scroll(const Screen&) override { events.push_back("scroll"); }
+  void on_clear(const Screen&) override { events.push_back("clear"); }
+  void on_delete_line(const Screen&, std::uint8_t row) override {
+    events.push_back("delete " + std::to_string(row));
+  }
+
+  std::vector<std::string> events;
+  int puts = 0;
+};
+
+std::string row_text(const Screen& s, int y, int from, int to) {
+  std::string text;
+  for (int x = from; x <= to; ++x) {
+    text.push_back(
+        static_cast<char>(s.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)).ch));
+  }
+  return text;
+}
+
+// Every cell different from its neighbours, in character and attribute, so that a
+// shifted, lost or blanked cell is seen.
+Cell pattern(int x, int y) {
+  return Cell{static_cast<std::uint8_t>('a' + (x + 3 * y) % 26),
+              static_cast<std::uint8_t>(1 + (x + y) % 0x7E)};
+}
+
+void fill_with_pattern(Screen& s) {
+  for (int y = 1; y <= s.height(); ++y) {
+    for (int x = 1; x <= s.width(); ++x) {
+      // The bottom-right cell would scroll the screen.
+      if (x == s.width() && y == s.height()) continue;
+      const Cell c = pattern(x, y);
+      ASSERT_TRUE(s.go_to(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)));
+      s.set_attr(c.attr);
+      s.write(std::string(1, static_cast<char>(c.ch)));
+    }
+  }
+}
+
+std::string cursor_of(const Screen& s) {
+  return std::to_string(s.cursor_x()) + "," + std::to_string(s.cursor_y());
+}
+
+constexpr Rect kWhole{1, 1, 80, 25};
+constexpr Rect kSmall{30, 10, 50, 20};  // 21 by 11
+
+struct WrapCase {
+  const char* name;
+  Rect window;
+  std::string text;
+  const char* cursor;  // screen column, row
+};
+
+TEST(ScreenWrap, CursorAfterTextInWindow) {
+  const std::vector<WrapCase> cases = {
+      {"one short of the row", kWhole, std::string(79, 'x'), "80,1"},
+      {"exactly fills the row", kWhole, std::string(80, 'x'), "1,2"},
+      {"fills the row, then line end", kWhole, std::string(80, 'x') + "\n", "1,3"},
+      {"one past the row", kWhole, std::string(81, 'x'), "2,2"},
+      {"fills a small window's row", kSmall, std::string(21, 'x'), "30,11"},
+      {"fills it, then line end", kSmall, std::string(21, 'x') + "\n", "30,12"},
+      {"wraps inside a small window", kSmall, std::string(25, 'x'), "34,11"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s(80, 25);
+    ASSERT_TRUE(s.set_window(c.window));
+    s.write(c.text);
+    EXPECT_EQ(cursor_of(s), c.cursor);
+  }
+}
+
+TEST(ScreenWrap, FullRowThenLineEndLeavesAnEmptyRow) {
+  Screen s(80, 25);
+  EventLog log;
+  s.set_observer(&log);
+  s.write(std::string(80, 'x') + "\nz");
+  EXPECT_EQ(row_text(s, 1, 1, 80), std::string(80, 'x'));
+  EXPECT_EQ(row_text(s, 2, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(row_text(s, 3, 1, 2), "z ");
+  // The wrap and the line end are each one move to the next row.
+  ASSERT_EQ(log.events.size(), 83u);
+  EXPECT_EQ(log.events[79], "put 80,1");
+  EXPECT_EQ(log.events[80], "next");
+  EXPECT_EQ(log.events[81], "next");
+  EXPECT_EQ(log.events[82], "put 1,3");
+}
+
+TEST(ScreenWrap, TextWrapsAtSmallWindowRightAndLeavesOutsideAlone) {
+  Screen s(80, 25);
+  fill_with_pattern(s);
+  ASSERT_TRUE(s.set_window(kSmall));
+  s.set_attr(0x1E);
+  s.write("abcdefghijklmnopqrstuvwxy");  // 25: 21 on row 10, 4 on row 11
+  EXPECT_EQ(row_text(s, 10, 30, 50), "abcdefghijklmnopqrstu");
+  EXPECT_EQ(row_text(s, 11, 30, 33), "vwxy");
+  EXPECT_EQ(s.cell(33, 11).attr, 0x1E);
+  EXPECT_EQ(s.cell(51, 10), pattern(51, 10));
+  EXPECT_EQ(s.cell(29, 11), pattern(29, 11));
+  EXPECT_EQ(s.cell(34, 11), pattern(34, 11));
+}
+
+TEST(ScreenScroll, WholeScreenLosesTopRowAndBlanksBottomInCurrentAttr) {
+  struct Case {
+    const char* name;
+    std::uint8_t column;
+    std::string text;
+  };
+  const std::vector<Case> cases = {
+      {"line end on the bottom row", 1, "\n"},
+      {"wrap from the bottom-right cell", 80, "#"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s(80, 25);
+    fill_with_pattern(s);
+    EventLog log;
+    s.set_observer(&log);
+    ASSERT_TRUE(s.go_to(c.column, 25));
+    s.set_attr(0x4F);
+    s.write(c.text);
+    EXPECT_EQ(cursor_of(s), "1,25");
+    ASSERT_EQ(log.events.back(), "scroll");
+    for (int y = 1; y <= 24; ++y) {
+      for (int x = 1; x <= 80; ++x) {
+        const Cell want = y == 24 && x == c.column && c.text != "\n" ? Cell{'#', 0x4F}
+                          : y == 24 && x == 80                       ? Cell{}
+                                                                     : pattern(x, y + 1);
+        ASSERT_EQ(s.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)), want)
+            << x << "," << y;
+      }
+    }
+    for (int x = 1; x <= 80; ++x) {
+      ASSERT_EQ(s.cell(static_cast<std::uint8_t>(x), 25), (Cell{' ', 0x4F})) << x;
+    }
+  }
+}
+
+TEST(ScreenScroll, SmallWindowMovesOnlyItsRectangle) {
+  Screen s(80, 25);
+  fill_with_pattern(s);
+  ASSERT_TRUE(s.set_window(kSmall));
+  ASSERT_TRUE(s.go_to(21, 11));
+  s.set_attr(0x2E);
+  s.write("\n");
+  EXPECT_EQ(cursor_of(s), "30,20");
+  for (int y = 1; y <= 25; ++y) {
+    for (int x = 1; x <= 80; ++x) {
+      const bool inside = x >= 30 && x <= 50 && y >= 10 && y <= 20;
+      Cell want = pattern(x, y);
+      if (x == 80 && y == 25) want = Cell{};
+      if (inside) want = y == 20 ? Cell{' ', 0x2E} : pattern(x, y + 1);
+      ASSERT_EQ(s.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)), want)
+          << x << "," << y;
+    }
+  }
+}
+
+TEST(ScreenControl, CarriageReturnGoesToWindowLeftWithoutErasing) {
+  const std::vector<std::pair<Rect, const char*>> cases = {{kWhole, "1,3"}, {kSmall, "30,12"}};
+  for (const auto& [window, cursor] : cases) {
+    SCOPED_TRACE(cursor);
+    Screen s(80, 25);
+    ASSERT_TRUE(s.set_window(window));
+    ASSERT_TRUE(s.go_to(4, 3));
+    s.write("abc\r");
+    EXPECT_EQ(cursor_of(s), cursor);
+    EXPECT_EQ(row_text(s, window.top + 2, window.left + 3, window.left + 5), "abc");
+  }
+}
+
+TEST(ScreenControl, BackspaceStopsAtScreenFirstColumnOnly) {
+  struct Case {
+    const char* name;
+    Rect window;
+    std::uint8_t column;  // window column to start from
+    int backspaces;
+    int screen_x;
+  };
+  const std::vector<Case> cases = {
+      {"screen column 1", kWhole, 1, 1, 1},
+      {"screen column 5, twice", kWhole, 5, 2, 3},
+      {"window at 30, from its first column", kSmall, 1, 1, 29},
+      {"window at 30, out of it twice", kSmall, 1, 2, 28},
+      {"window at 30, stopped at the screen edge", kSmall, 1, 40, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s(80, 25);
+    ASSERT_TRUE(s.set_window(c.window));
+    ASSERT_TRUE(s.go_to(c.column, 2));
+    s.write("x");
+    s.write(std::string(static_cast<std::size_t>(c.backspaces + 1), '\b'));
+    EXPECT_EQ(s.cursor_x(), c.screen_x);
+    EXPECT_EQ(s.cursor_y(), c.window.top + 1);
+    EXPECT_EQ(s.cell(static_cast<std::uint8_t>(c.window.left + c.column - 1), s.cursor_y()).ch,
+              'x');
+  }
+}
+
+TEST(ScreenControl, TabWritesBlanksToNextStopFromWindowLeft) {
+  struct Case {
+    const char* name;
+    Rect window;
+    std::uint8_t column;  // window column
+    int blanks;
+    const char* cursor;  // screen column, row
+  };
+  const std::vector<Case> cases = {
+      {"from column 1", kWhole, 1, 8, "9,1"},
+      {"from column 5", kWhole, 5, 4, "9,1"},
+      {"from column 8", kWhole, 8, 1, "9,1"},
+      {"from column 9", kWhole, 9, 8, "17,1"},
+      {"from column 79 of 80: wraps", kWhole, 79, 2, "1,2"},
+      {"window at 30, its column 1", kSmall, 1, 8, "38,10"},
+      {"window at 30, its column 5", kSmall, 5, 4, "38,10"},
+      {"window at 30, its column 17: wraps after 5", kSmall, 17, 8, "33,11"},
+      {"window at 30, its column 21: wraps after 1", kSmall, 21, 4, "33,11"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s(80, 25);
+    ASSERT_TRUE(s.set_window(c.window));
+    ASSERT_TRUE(s.go_to(1, 1));
+    s.write(std::string(c.window.right - c.window.left + 1u, '#') + "\r");
+    ASSERT_TRUE(s.go_to(c.column, 1));
+    EventLog log;
+    s.set_observer(&log);
+    s.write("\t");
+    EXPECT_EQ(log.puts, c.blanks);
+    EXPECT_EQ(cursor_of(s), c.cursor);
+    const int first = c.window.left + c.column - 1;
+    const int on_first_row = std::min(c.blanks, c.window.right - first + 1);
+    EXPECT_EQ(row_text(s, c.window.top, first, first + on_first_row - 1),
+              std::string(static_cast<std::size_t>(on_first_row), ' '));
+    if (first > c.window.left) {
+      EXPECT_EQ(s.cell(static_cast<std::uint8_t>(first - 1), c.window.top).ch, '#');
+    }
+  }
+}
+
+TEST(ScreenControl, EscapeIsDroppedAndOtherControlBytesArePlaced) {
+  Screen s(80, 25);
+  EventLog log;
+  s.set_observer(&log);
+  s.write(
+      "a\x1b"
+      "b\x07"
+      "c\x1b[2J");
+  EXPECT_EQ(row_text(s, 1, 1, 8), std::string("ab\x07"
+                                              "c[2J ",
+                                              8));
+  EXPECT_EQ(cursor_of(s), "8,1");
+  EXPECT_EQ(log.puts, 7);
+}
+
+TEST(ScreenClear, WholeScreenBlanksEveryCellAndHomesCursor) {
+  Screen s(80, 25);
+  fill_with_pattern(s);
+  ASSERT_TRUE(s.go_to(40, 12));
+  s.set_attr(0x1F);
+  EventLog log;
+  s.set_observer(&log);
+  s.clear_window();
+  EXPECT_EQ(log.events, std::vector<std::string>{"clear"});
+  EXPECT_EQ(cursor_of(s), "1,1");
+  EXPECT_EQ(s.attr(), 0x1F);
+  EXPECT_TRUE(s.window_is_screen());
+  for (int y = 1; y <= 25; ++y) {
+    for (int x = 1; x <= 80; ++x) {
+      ASSERT_EQ(s.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)),
+                (Cell{' ', 0x1F}))
+          << x << "," << y;
+    }
+  }
+}
+
+TEST(ScreenClear, SmallWindowBlanksOnlyItsRectangle) {
+  Screen s(80, 25);
+  fill_with_pattern(s);
+  ASSERT_TRUE(s.set_window(kSmall));
+  ASSERT_TRUE(s.go_to(7, 4));
+  s.set_attr(0x5A);
+  s.clear_window();
+  EXPECT_EQ(cursor_of(s), "30,10");
+  EXPECT_EQ(s.window(), kSmall);
+  EXPECT_EQ(s.attr(), 0x5A);
+  for (int y = 1; y <= 25; ++y) {
+    for (int x = 1; x <= 80; ++x) {
+      const bool inside = x >= 30 && x <= 50 && y >= 10 && y <= 20;
+      Cell want = inside ? Cell{' ', 0x5A} : pattern(x, y);
+      if (!inside && x == 80 && y == 25) want = Cell{};
+      ASSERT_EQ(s.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)), want)
+          << x << "," << y;
+    }
+  }
+}
+
+// 255 is the largest size kept; the last row and column must be reachable without the
+// 8-bit coordinates running over.
+TEST(ScreenLargest, ClearAndScrollReachRowAndColumn255) {
+  Screen s(255, 255);
+  ASSERT_TRUE(s.go_to(255, 255));
+  s.write("z");  // scrolls
+  ASSERT_TRUE(s.go_to(255, 255));
+  s.write(
+      "\b"
+      "y");
+  EXPECT_EQ(s.cell(255, 254).ch, 'z');
+  EXPECT_EQ(s.cell(254, 255).ch, 'y');
+  s.set_attr(0x30);
+  s.clear_window();
+  EXPECT_EQ(s.cell(255, 255), (Cell{' ', 0x30}));
+  EXPECT_EQ(s.cell(254, 255), (Cell{' ', 0x30}));
+  EXPECT_EQ(cursor_of(s), "1,1");
+}
+
+}  // namespace
