@@ -1,0 +1,494 @@
+#include "pty_harness.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <thread>
+
+namespace termtest {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+[[noreturn]] void fail_setup(const char* what) {
+  throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+
+void set_flag(int fd, int get, int set, int flag) {
+  int flags = fcntl(fd, get);
+  if (flags < 0 || fcntl(fd, set, flags | flag) < 0) fail_setup("fcntl");
+}
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+int palette_index(const VTermColor& c, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) {
+    return kDefaultColour;
+  }
+  if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
+  return kRgbColour;
+}
+
+// The functions from here to the end of this namespace run in a child of fork:
+// async-signal-safe calls only.
+bool write_whole(int fd, const void* data, std::size_t size) {
+  return write(fd, data, size) == static_cast<ssize_t>(size);
+}
+
+[[noreturn]] void exec_on_slave(int slave, int input, char* const* argv) {
+  if (dup2(input >= 0 ? input : slave, 0) < 0 || dup2(slave, 1) < 0 || dup2(slave, 2) < 0) {
+    _exit(126);
+  }
+  if (slave > 2) close(slave);
+  if (input > 2) close(input);
+  execv(argv[0], argv);
+  _exit(127);
+}
+
+// A session leader's process group is orphaned, where the kernel drops stops by SIGTSTP
+// and the hang-up signal goes to the leader alone. Here the leader stays behind as the
+// program's parent, passes on the program's pid and then its wait status.
+[[noreturn]] void lead_session(int slave, int input, char* const* argv, int report) {
+  signal(SIGHUP, SIG_IGN);
+  pid_t program = fork();
+  if (program < 0) _exit(126);
+  if (program == 0) {
+    close(report);
+    signal(SIGHUP, SIG_DFL);
+    setpgid(0, 0);
+    // Taking the foreground from the background would stop us by SIGTTOU.
+    signal(SIGTTOU, SIG_IGN);
+    if (tcsetpgrp(slave, getpid()) < 0) _exit(126);
+    signal(SIGTTOU, SIG_DFL);
+    exec_on_slave(slave, input, argv);
+  }
+  setpgid(program, program);
+  if (!write_whole(report, &program, sizeof program)) _exit(126);
+  int status = 0;
+  while (waitpid(program, &status, 0) < 0) {
+    if (errno != EINTR) _exit(126);
+  }
+  write_whole(report, &status, sizeof status);
+  _exit(0);
+}
+
+[[noreturn]] void start_child(int master, int slave, int input, char* const* argv, int report) {
+  close(master);
+  for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  rlimit no_core{0, 0};
+  setrlimit(RLIMIT_CORE, &no_core);
+  if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) < 0) _exit(126);
+  if (report >= 0) lead_session(slave, input, argv, report);
+  exec_on_slave(slave, input, argv);
+}
+
+}  // namespace
+
+std::ostream& operator<<(std::ostream& out, const Position& p) {
+  return out << "(col " << p.col << ", row " << p.row << ")";
+}
+
+PtySession::PtySession(std::vector<std::string> command, PtyOptions options)
+    : options_(std::move(options)) {
+  std::vector<char*> argv;
+  for (auto& word : command) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  winsize size{};
+  if (!options_.report_zero_size) {
+    size.ws_row = static_cast<unsigned short>(options_.rows);
+    size.ws_col = static_cast<unsigned short>(options_.cols);
+  }
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) < 0) fail_setup("openpty");
+  set_flag(master_, F_GETFD, F_SETFD, FD_CLOEXEC);
+  set_flag(slave_, F_GETFD, F_SETFD, FD_CLOEXEC);
+  set_flag(master_, F_GETFL, F_SETFL, O_NONBLOCK);
+  if (tcgetattr(slave_, &before_) < 0) fail_setup("tcgetattr");
+
+  int input = -1;
+  if (!options_.stdin_path.empty()) {
+    input = open(options_.stdin_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (input < 0) fail_setup("open stdin file");
+  }
+
+  vt_ = vterm_new(options_.rows, options_.cols);
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, &PtySession::on_vterm_output, this);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_reset(screen_, 1);
+
+  int report[2] = {-1, -1};
+  if (!options_.session_leader && pipe2(report, O_CLOEXEC) < 0) fail_setup("pipe");
+
+  started_ = Clock::now();
+  child_ = fork();
+  if (child_ < 0) fail_setup("fork");
+  if (child_ == 0) start_child(master_, slave_, input, argv.data(), report[1]);
+  if (input >= 0) close(input);
+  pid_ = child_;
+  if (!options_.session_leader) {
+    close(report[1]);
+    report_ = report[0];
+    if (read(report_, &pid_, sizeof pid_) != static_cast<ssize_t>(sizeof pid_)) {
+      fail_setup("reading the program's pid");
+    }
+  }
+}
+
+PtySession::~PtySession() {
+  if (child_ > 0 && !status_) {
+    ::kill(pid_, SIGKILL);
+    ::kill(child_, SIGKILL);
+    int status = 0;
+    while (waitpid(child_, &status, 0) < 0 && errno == EINTR) {
+    }
+  }
+  if (report_ >= 0) close(report_);
+  if (master_ >= 0) close(master_);
+  if (slave_ >= 0) close(slave_);
+  if (vt_ != nullptr) vterm_free(vt_);
+}
+
+void PtySession::on_vterm_output(const char* bytes, std::size_t len, void* self) {
+  auto* session = static_cast<PtySession*>(self);
+  if (session->options_.answer_queries) session->to_master_.append(bytes, len);
+}
+
+void PtySession::flush_to_master() {
+  while (!to_master_.empty() && master_ >= 0) {
+    ssize_t n = write(master_, to_master_.data(), to_master_.size());
+    if (n > 0) {
+      to_master_.erase(0, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      return;  // full: the program has to read first
+    }
+  }
+}
+
+void PtySession::read_available() {
+  char buffer[65536];
+  while (master_ >= 0) {
+    ssize_t n = read(master_, buffer, sizeof buffer);
+    if (n > 0) {
+      ++chunks_;
+      output_.append(buffer, static_cast<std::size_t>(n));
+      vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      break;
+    }
+  }
+  flush_to_master();
+}
+
+void PtySession::pump_once(milliseconds limit) {
+  flush_to_master();
+  if (master_ < 0) {
+    std::this_thread::sleep_for(limit);
+    return;
+  }
+  pollfd fd{master_, static_cast<short>(POLLIN | (to_master_.empty() ? 0 : POLLOUT)), 0};
+  int ready = poll(&fd, 1, static_cast<int>(limit.count()));
+  if (ready > 0) read_available();
+}
+
+void PtySession::pump(milliseconds duration) {
+  auto deadline = Clock::now() + duration;
+  for (auto now = Clock::now(); now < deadline; now = Clock::now()) {
+    pump_once(std::chrono::ceil<milliseconds>(deadline - now));
+  }
+  read_available();
+}
+
+void PtySession::send(std::string_view bytes) {
+  to_master_.append(bytes);
+  auto deadline = Clock::now() + kDefaultTimeout;
+  flush_to_master();
+  while (!to_master_.empty() && Clock::now() < deadline) pump_once(milliseconds(10));
+  read_available();
+}
+
+testing::AssertionResult PtySession::wait_for(std::string_view what,
+                                              const std::function<bool()>& done,
+                                              milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  for (;;) {
+    read_available();
+    if (done()) return testing::AssertionSuccess();
+    if (reap()) {
+      read_available();
+      if (done()) return testing::AssertionSuccess();
+      return testing::AssertionFailure()
+             << "program ended (" << describe_status(*status_) << ") before " << what << "\n"
+             << screen_dump();
+    }
+    auto now = Clock::now();
+    if (now >= deadline) {
+      return testing::AssertionFailure()
+             << "timed out after " << timeout.count() << " ms waiting for " << what << "\n"
+             << screen_dump();
+    }
+    pump_once(std::min(milliseconds(20), std::chrono::ceil<milliseconds>(deadline - now)));
+  }
+}
+
+bool PtySession::reap() {
+  if (status_) return true;
+  int status = 0;
+  if (waitpid(child_, &status, WNOHANG) != child_) return false;
+  if (report_ >= 0) {
+    // The leader's own status says only that it passed the program's on.
+    int program_status = 0;
+    status = read(report_, &program_status, sizeof program_status) ==
+                     static_cast<ssize_t>(sizeof program_status)
+                 ? program_status
+                 : -1;
+  }
+  status_ = status;
+  return true;
+}
+
+bool PtySession::running() {
+  return !reap();
+}
+
+void PtySession::kill(int signal) const {
+  if (!status_) ::kill(pid_, signal);
+}
+
+void PtySession::close_master() {
+  read_available();
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+}
+
+testing::AssertionResult PtySession::wait_exit(int* status, milliseconds timeout) {
+  auto ended = wait_for(
+      "the program to end", [this] { return reap(); }, timeout);
+  if (!ended) {
+    ::kill(pid_, SIGKILL);
+    ::kill(child_, SIGKILL);
+    return ended;
+  }
+  read_available();
+  *status = *status_;
+  return testing::AssertionSuccess();
+}
+
+char PtySession::process_state() const {
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  // The name in parentheses may hold blanks; the state follows its closing one.
+  std::size_t close = line.rfind(')');
+  return close == std::string::npos || close + 2 >= line.size() ? '?' : line[close + 2];
+}
+
+std::optional<long> PtySession::write_calls() const {
+  if (status_) return std::nullopt;
+  std::ifstream io("/proc/" + std::to_string(pid_) + "/io");
+  std::string key;
+  long value = 0;
+  while (io >> key >> value) {
+    if (key == "syscw:") return value;
+  }
+  return std::nullopt;
+}
+
+termios PtySession::settings_now() const {
+  termios now{};
+  if (tcgetattr(slave_, &now) < 0) fail_setup("tcgetattr");
+  return now;
+}
+
+Cell PtySession::cell(int col, int row) const {
+  VTermScreenCell c{};
+  VTermPos pos{row - 1, col - 1};
+  Cell result;
+  if (vterm_screen_get_cell(screen_, pos, &c) == 0) return result;
+  result.ch = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
+  result.fg = palette_index(c.fg, true);
+  result.bg = palette_index(c.bg, false);
+  result.bold = c.attrs.bold != 0;
+  result.blink = c.attrs.blink != 0;
+  return result;
+}
+
+std::string PtySession::row_text(int row) const {
+  std::string text;
+  for (int col = 1; col <= options_.cols; ++col) {
+    VTermScreenCell c{};
+    if (vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c) == 0) break;
+    if (c.chars[0] == 0) {
+      text += ' ';
+      continue;
+    }
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && c.chars[i] != 0; ++i) {
+      append_utf8(text, static_cast<char32_t>(c.chars[i]));
+    }
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+Position PtySession::cursor() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return {pos.col + 1, pos.row + 1};
+}
+
+std::string PtySession::screen_dump() const {
+  std::ostringstream out;
+  out << "screen " << options_.cols << "x" << options_.rows << ", cursor " << cursor() << ", "
+      << (status_ ? describe_status(*status_) : "running") << ", " << output_.size() << " bytes in "
+      << chunks_ << " reads\n";
+  for (int row = 1; row <= options_.rows; ++row) {
+    char label[16];
+    std::snprintf(label, sizeof label, "%2d|", row);
+    out << label << row_text(row) << "|\n";
+  }
+  constexpr std::size_t kTail = 400;
+  std::size_t from = output_.size() > kTail ? output_.size() - kTail : 0;
+  out << "last output: " << escaped(std::string_view(output_).substr(from)) << "\n";
+  return out.str();
+}
+
+TempFile::TempFile(std::string_view contents) {
+  std::string name = testing::TempDir() + "termtest_XXXXXX";
+  int fd = mkstemp(name.data());
+  if (fd < 0) fail_setup("mkstemp");
+  path_ = name;
+  std::size_t done = 0;
+  while (done < contents.size()) {
+    ssize_t n = write(fd, contents.data() + done, contents.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      close(fd);
+      fail_setup("write");
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  close(fd);
+}
+
+TempFile::~TempFile() {
+  unlink(path_.c_str());
+}
+
+bool same_settings(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+std::string describe_settings(const termios& t) {
+  std::ostringstream out;
+  out << std::hex << "iflag=" << t.c_iflag << " oflag=" << t.c_oflag << " cflag=" << t.c_cflag
+      << " lflag=" << t.c_lflag << " cc=";
+  for (cc_t c : t.c_cc) out << static_cast<int>(c) << ',';
+  return out.str();
+}
+
+bool is_raw(const termios& t) {
+  return (t.c_lflag & (ECHO | ICANON | ISIG)) == 0 &&
+         (t.c_iflag & (IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP)) == 0 &&
+         (t.c_oflag & OPOST) == 0 && (t.c_cflag & CSIZE) == CS8 && t.c_cc[VMIN] <= 1 &&
+         t.c_cc[VTIME] == 0;
+}
+
+std::string describe_status(int status) {
+  std::ostringstream out;
+  if (WIFEXITED(status)) {
+    out << "exit status " << WEXITSTATUS(status);
+  } else if (WIFSIGNALED(status)) {
+    out << "killed by signal " << WTERMSIG(status) << " (" << strsignal(WTERMSIG(status)) << ")";
+  } else {
+    out << "wait status " << status;
+  }
+  return out.str();
+}
+
+std::string escaped(std::string_view bytes) {
+  std::string out;
+  for (unsigned char c : bytes) {
+    if (c == 27) {
+      out += "ESC";
+    } else if (c >= 32 && c < 127) {
+      out += static_cast<char>(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+std::size_t count_of(std::string_view haystack, std::string_view needle) {
+  std::size_t count = 0;
+  for (auto at = haystack.find(needle); at != std::string_view::npos;
+       at = haystack.find(needle, at + needle.size())) {
+    ++count;
+  }
+  return count;
+}
+
+namespace termdemo {
+
+std::size_t menus_drawn(const PtySession& pty) {
+  return count_of(pty.output(), kMenu.back());
+}
+
+bool at_fresh_prompt(const PtySession& pty) {
+  for (int row = 1; row <= static_cast<int>(kMenu.size()); ++row) {
+    if (pty.row_text(row) != kMenu[static_cast<std::size_t>(row - 1)]) return false;
+  }
+  for (int row = 11; row <= pty.rows(); ++row) {
+    if (!pty.row_text(row).empty()) return false;
+  }
+  return pty.cursor() == Position{1, 11};
+}
+
+testing::AssertionResult wait_for_menu(PtySession& pty, std::size_t count) {
+  return pty.wait_for("menu pass " + std::to_string(count) + " at a fresh prompt",
+                      [&] { return menus_drawn(pty) >= count && at_fresh_prompt(pty); });
+}
+
+}  // namespace termdemo
+
+}  // namespace termtest

@@ -1,0 +1,177 @@
+#pragma once
+// Runs a program on a new pseudo-terminal and shows what it draws through libvterm, which
+// also answers the program's questions to the terminal (the cursor position).
+#include <gtest/gtest.h>
+#include <sys/types.h>
+#include <termios.h>
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace termtest {
+
+using std::chrono::milliseconds;
+
+inline constexpr milliseconds kDefaultTimeout{10000};
+
+// Colour of a cell: a palette index 0-255, or one of these.
+inline constexpr int kDefaultColour = -1;
+inline constexpr int kRgbColour = -2;
+
+struct Cell {
+  char32_t ch = U' ';
+  int fg = kDefaultColour;
+  int bg = kDefaultColour;
+  bool bold = false;
+  bool blink = false;
+};
+
+// 1-based, column first.
+struct Position {
+  int col = 1;
+  int row = 1;
+  bool operator==(const Position&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const Position& p);
+
+struct PtyOptions {
+  int cols = 80;
+  int rows = 25;
+  // Off: the terminal stays silent, as one that does not understand the question.
+  bool answer_queries = true;
+  // The program is told 0 by 0 while the emulated screen keeps cols by rows.
+  bool report_zero_size = false;
+  // Off: the program runs in a process group of its own under a parent that leads the
+  // session, so a stop really stops it and closing the master does not signal it.
+  bool session_leader = true;
+  // Standard input from this file instead of the terminal; output stays on the terminal.
+  std::string stdin_path;
+};
+
+class PtySession {
+ public:
+  // command[0] is the program's path, the rest its arguments.
+  explicit PtySession(std::vector<std::string> command, PtyOptions options = {});
+  ~PtySession();
+  PtySession(const PtySession&) = delete;
+  PtySession& operator=(const PtySession&) = delete;
+
+  // Typed at the keyboard; returns once the master has taken every byte.
+  void send(std::string_view bytes);
+  // Processes the program's output for this long.
+  void pump(milliseconds duration);
+  testing::AssertionResult wait_for(std::string_view what, const std::function<bool()>& done,
+                                    milliseconds timeout = kDefaultTimeout);
+
+  std::string row_text(int row) const;  // trailing blanks trimmed
+  Cell cell(int col, int row) const;
+  Position cursor() const;
+  int cols() const { return options_.cols; }
+  int rows() const { return options_.rows; }
+  std::string screen_dump() const;
+
+  // Every byte the program wrote, and how many reads of the master delivered them.
+  const std::string& output() const { return output_; }
+  std::string output_since(std::size_t mark) const { return output_.substr(mark); }
+  std::size_t bytes_received() const { return output_.size(); }
+  std::size_t chunks_received() const { return chunks_; }
+  // The program's write system calls so far (all descriptors), while it runs.
+  std::optional<long> write_calls() const;
+
+  pid_t pid() const { return pid_; }
+  // As /proc shows it: 'R' running, 'S' sleeping, 'T' stopped, 'Z' ended, '?' gone.
+  char process_state() const;
+  std::chrono::steady_clock::time_point started() const { return started_; }
+  bool running();
+  void kill(int signal) const;
+  // Hangs the terminal up, as closing its window would.
+  void close_master();
+  // Pumps output until the program ends; on time-out the program is killed.
+  testing::AssertionResult wait_exit(int* status, milliseconds timeout = kDefaultTimeout);
+
+  // Settings of the terminal before the program started, and now.
+  const termios& settings_before() const { return before_; }
+  termios settings_now() const;
+
+ private:
+  void flush_to_master();
+  void read_available();
+  void pump_once(milliseconds limit);
+  bool reap();
+  static void on_vterm_output(const char* bytes, std::size_t len, void* self);
+
+  PtyOptions options_;
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t child_ = -1;  // the program itself, or the session leader above it
+  pid_t pid_ = -1;    // the program
+  int report_ = -1;   // from the session leader: the program's pid, then its wait status
+  std::optional<int> status_;
+  termios before_{};
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  std::string output_;
+  std::size_t chunks_ = 0;
+  std::string to_master_;
+  std::chrono::steady_clock::time_point started_;
+};
+
+// A file holding `contents`, removed again at the end of the test.
+class TempFile {
+ public:
+  explicit TempFile(std::string_view contents);
+  ~TempFile();
+  TempFile(const TempFile&) = delete;
+  TempFile& operator=(const TempFile&) = delete;
+  const std::string& path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+// Compares what a restore must put back: the flags and the control characters.
+bool same_settings(const termios& a, const termios& b);
+std::string describe_settings(const termios& t);
+// No echo, no line editing, no signals, no flow control, no CR translation, no output
+// processing, 8-bit characters, a read returning on the first byte.
+bool is_raw(const termios& t);
+
+std::string describe_status(int status);
+std::string escaped(std::string_view bytes);
+std::size_t count_of(std::string_view haystack, std::string_view needle);
+
+// What termdemo draws.
+namespace termdemo {
+
+inline constexpr std::array<std::string_view, 10> kMenu = {
+    "0 - izlaz",
+    "1 - Program to demonstrate the InsLine function.",
+    "2 - Program to demonstrate the GotoXY function.",
+    "3 - Program to demonstrate the LowVideo, HighVideo, NormVideo functions.",
+    "4 - Program to demonstrate the TextBackground function.",
+    "5 - Program to demonstrate the TextColor function.",
+    "6 - Program to demonstrate the WhereX and WhereY functions.",
+    "7 - Program to demonstrate the Window function.",
+    "8 - average_of_three_numbers",
+    "9 - Program to demonstrate the ReadKey function.",
+};
+
+// How many menu passes have reached the terminal (the last line is unique to the menu).
+std::size_t menus_drawn(const PtySession& pty);
+// Rows 1-10 hold the menu, rows 11 on are blank and the cursor waits at row 11 column 1.
+bool at_fresh_prompt(const PtySession& pty);
+// Waits for pass number `count` and its fresh prompt.
+testing::AssertionResult wait_for_menu(PtySession& pty, std::size_t count = 1);
+
+}  // namespace termdemo
+
+}  // namespace termtest

@@ -1,0 +1,90 @@
+// Option 9: one key read and shown, then a line read with echo and discarded.
+#include <string>
+
+#include "pty_harness.hpp"
+
+namespace termtest {
+namespace {
+
+using termdemo::menus_drawn;
+using termdemo::wait_for_menu;
+
+testing::AssertionResult start_option_9(PtySession& pty) {
+  auto menu = wait_for_menu(pty);
+  if (!menu) return menu;
+  pty.send("9\r");
+  return pty.wait_for("Press key", [&] {
+    return pty.row_text(11) == "9" && pty.row_text(12) == "Press key" &&
+           pty.cursor() == Position{1, 13};
+  });
+}
+
+// The routine waits for Enter: typed text joins the echo until then.
+void expect_line_then_menu(PtySession& pty, const std::string& row14) {
+  pty.send("ok");
+  ASSERT_TRUE(
+      pty.wait_for("ok echoed on row 14", [&] { return pty.row_text(14) == row14 + "ok"; }));
+  EXPECT_EQ(menus_drawn(pty), 1u);
+  pty.send("\r");
+  ASSERT_TRUE(wait_for_menu(pty, 2));
+  pty.send("0\r");
+  int status = 0;
+  ASSERT_TRUE(pty.wait_exit(&status));
+  EXPECT_EQ(describe_status(status), "exit status 0");
+}
+
+struct KeyCase {
+  const char* name;
+  std::string keys;
+  std::string row13;
+  // A special key's code, taken by the line read as if typed.
+  std::string row14;
+};
+
+void PrintTo(const KeyCase& c, std::ostream* out) {
+  *out << c.name << " " << escaped(c.keys);
+}
+
+class ReadKey : public testing::TestWithParam<KeyCase> {};
+
+TEST_P(ReadKey, ShowsTheKeyThenReadsALine) {
+  const KeyCase& c = GetParam();
+  PtySession pty({TERMDEMO_PATH});
+  ASSERT_TRUE(start_option_9(pty));
+  pty.send(c.keys);
+  ASSERT_TRUE(pty.wait_for("the key shown", [&] {
+    return pty.row_text(13) == c.row13 && pty.row_text(14) == c.row14 &&
+           pty.cursor() == Position{static_cast<int>(c.row14.size()) + 1, 14};
+  }));
+  expect_line_then_menu(pty, c.row14);
+}
+
+INSTANTIATE_TEST_SUITE_P(Option9, ReadKey,
+                         testing::Values(KeyCase{"Letter", "a", "ReadKey: a", ""},
+                                         KeyCase{"F1", "\x1bOP", "ReadKey:", ";"},
+                                         KeyCase{"F1Bracket", "\x1b[[A", "ReadKey:", ";"},
+                                         KeyCase{"Up", "\x1b[A", "ReadKey:", "H"},
+                                         KeyCase{"AltXInOneWrite", "\x1bx", "ReadKey:", "-"},
+                                         KeyCase{"KeypadCentre", "\x1b[G", "ReadKey: 5", ""},
+                                         KeyCase{"UnknownSequenceLeavesItsLetter", "\x1b[1;5A",
+                                                 "ReadKey:", "A"},
+                                         KeyCase{"LoneEscape", "\x1b", "ReadKey:", ""},
+                                         KeyCase{"CtrlC", "\x03", "ReadKey:", ""}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Further apart than the 10 ms pause: two keys, 27 for ReadKey and "x" for the line.
+TEST(Option9, EscapeThenALetterLaterAreTwoKeys) {
+  PtySession pty({TERMDEMO_PATH});
+  ASSERT_TRUE(start_option_9(pty));
+  pty.send("\x1b");
+  pty.pump(milliseconds(50));
+  pty.send("x");
+  ASSERT_TRUE(pty.wait_for("Escape shown as nothing, x echoed", [&] {
+    return pty.row_text(13) == "ReadKey:" && pty.row_text(14) == "x" &&
+           pty.cursor() == Position{2, 14};
+  }));
+  expect_line_then_menu(pty, "x");
+}
+
+}  // namespace
+}  // namespace termtest

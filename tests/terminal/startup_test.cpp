@@ -1,0 +1,146 @@
+// Start-up on a terminal, the way out with "0", and terminals that answer badly.
+#include <algorithm>
+#include <string>
+
+#include "pty_harness.hpp"
+
+namespace termtest {
+namespace {
+
+using termdemo::kMenu;
+using termdemo::menus_drawn;
+using termdemo::wait_for_menu;
+
+// Attribute 7 after a reset: the terminal's defaults, or light grey on black said outright.
+bool shows_attribute_7(const Cell& c) {
+  return !c.bold && !c.blink && (c.fg == kDefaultColour || c.fg == 7) &&
+         (c.bg == kDefaultColour || c.bg == 0);
+}
+
+TEST(Startup, ResetsAsksAndDrawsTheMenuInRawMode) {
+  PtySession pty({TERMDEMO_PATH});
+  ASSERT_TRUE(wait_for_menu(pty));
+  EXPECT_EQ(menus_drawn(pty), 1u);
+
+  const std::string& out = pty.output();
+  std::size_t menu_at = out.find(kMenu[0]);
+  std::size_t question_at = out.find("\x1b[6n");
+  std::size_t reset_at = std::min(out.find("\x1b[0m"), out.find("\x1b[m"));
+  EXPECT_LT(question_at, menu_at) << escaped(out);
+  EXPECT_LT(reset_at, menu_at) << escaped(out);
+
+  termios now = pty.settings_now();
+  EXPECT_TRUE(is_raw(now)) << describe_settings(now);
+  for (int row = 1; row <= static_cast<int>(kMenu.size()); ++row) {
+    for (int col = 1; col <= static_cast<int>(kMenu[row - 1].size()); ++col) {
+      ASSERT_TRUE(shows_attribute_7(pty.cell(col, row))) << "col " << col << " row " << row;
+    }
+  }
+}
+
+struct QuitCase {
+  const char* name;
+  const char* keys;
+};
+
+void PrintTo(const QuitCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class Quit : public testing::TestWithParam<QuitCase> {};
+
+TEST_P(Quit, ZeroEndsWithStatus0AndTheSettingsOfBefore) {
+  PtySession pty({TERMDEMO_PATH});
+  ASSERT_TRUE(wait_for_menu(pty));
+  pty.send(GetParam().keys);
+  int status = 0;
+  ASSERT_TRUE(pty.wait_exit(&status));
+  EXPECT_EQ(describe_status(status), "exit status 0");
+  EXPECT_EQ(pty.row_text(11), "0");
+  EXPECT_EQ(pty.cursor(), (Position{1, 12}));
+  EXPECT_EQ(menus_drawn(pty), 1u);
+  EXPECT_TRUE(same_settings(pty.settings_before(), pty.settings_now()))
+      << "before: " << describe_settings(pty.settings_before())
+      << "\nafter:  " << describe_settings(pty.settings_now());
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, Quit,
+                         testing::Values(QuitCase{"Enter", "0\r"}, QuitCase{"CtrlJ", "0\n"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Startup, SilentTerminalGetsTheMenuAfterAboutASecond) {
+  PtyOptions options;
+  options.answer_queries = false;
+  PtySession pty({TERMDEMO_PATH}, options);
+  ASSERT_TRUE(wait_for_menu(pty));
+  auto waited = std::chrono::steady_clock::now() - pty.started();
+  EXPECT_GE(waited, milliseconds(900));
+  EXPECT_NE(pty.output().find("\x1b[6n"), std::string::npos);
+  pty.send("0\r");
+  int status = 0;
+  ASSERT_TRUE(pty.wait_exit(&status));
+  EXPECT_EQ(describe_status(status), "exit status 0");
+}
+
+TEST(Startup, KeysTypedWhileWaitingForTheAnswerAreKept) {
+  PtyOptions options;
+  options.answer_queries = false;
+  PtySession pty({TERMDEMO_PATH}, options);
+  ASSERT_TRUE(pty.wait_for("the question asked in raw mode", [&] {
+    return pty.output().find("\x1b[6n") != std::string::npos && is_raw(pty.settings_now());
+  }));
+  pty.send("0\r");
+  int status = 0;
+  ASSERT_TRUE(pty.wait_exit(&status));
+  EXPECT_EQ(describe_status(status), "exit status 0");
+  EXPECT_EQ(menus_drawn(pty), 1u);
+  EXPECT_EQ(pty.row_text(11), "0");
+}
+
+TEST(Startup, TerminalReportingZeroByZeroIsUsedAs80By25) {
+  PtyOptions options;
+  options.report_zero_size = true;
+  PtySession pty({TERMDEMO_PATH}, options);
+  ASSERT_TRUE(wait_for_menu(pty));
+
+  // 80 characters fill row 11 and put the cursor at the start of row 12.
+  std::string first = std::string(79, 'a') + "Z";
+  pty.send(first);
+  ASSERT_TRUE(pty.wait_for("row 11 full, cursor on row 12", [&] {
+    return pty.row_text(11) == first && pty.cursor() == Position{1, 12};
+  }));
+
+  // Fourteen more rows: the last character on row 25 scrolls the whole screen by one.
+  std::string rest;
+  for (char letter = 'b'; letter <= 'o'; ++letter) rest += std::string(80, letter);
+  pty.send(rest);
+  ASSERT_TRUE(pty.wait_for("one scroll at the bottom row", [&] {
+    return pty.cursor() == Position{1, 25} && pty.row_text(24) == std::string(80, 'o');
+  }));
+  for (int row = 1; row <= 9; ++row) EXPECT_EQ(pty.row_text(row), kMenu[row]) << row;
+  EXPECT_EQ(pty.row_text(10), first);
+  for (int row = 11; row <= 24; ++row) {
+    EXPECT_EQ(pty.row_text(row), std::string(80, static_cast<char>('b' + row - 11))) << row;
+  }
+  EXPECT_EQ(pty.row_text(25), "");
+}
+
+// The answer to the cursor question must come from the terminal: read from standard input
+// it would eat the file's lines.
+TEST(Startup, StandardInputFromAFileKeepsItsLines) {
+  TempFile file("x\n0\n");
+  PtyOptions options;
+  options.stdin_path = file.path();
+  PtySession pty({TERMDEMO_PATH}, options);
+  int status = 0;
+  ASSERT_TRUE(pty.wait_exit(&status));
+  EXPECT_EQ(describe_status(status), "exit status 0");
+  EXPECT_NE(pty.output().find("\x1b[6n"), std::string::npos);
+  EXPECT_EQ(menus_drawn(pty), 2u) << pty.screen_dump();
+  // Nothing is echoed when the lines do not come from the terminal.
+  EXPECT_TRUE(termdemo::at_fresh_prompt(pty)) << pty.screen_dump();
+  EXPECT_TRUE(same_settings(pty.settings_before(), pty.settings_now()));
+}
+
+}  // namespace
+}  // namespace termtest
