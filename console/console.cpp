@@ -1,5 +1,7 @@
 #include "console.hpp"
 
+#include <signal.h>
+
 #include <optional>
 
 #include "fd_io.hpp"
@@ -103,8 +105,17 @@ void flush_console() {
   if (console) console->flush();
 }
 
-void restore_terminal() {
-  if (console) console->terminal.restore();
+// From a signal handler: no allocation, and the held output is sent at most once even
+// when a second signal or fault interrupts the first shutdown.
+volatile sig_atomic_t held_output_sent = 0;
+void emergency_shutdown() {
+  if (!console) return;
+  if (!held_output_sent) {
+    held_output_sent = 1;
+    const std::string& held = console->renderer->buffer();
+    console->terminal.write_out(held);
+  }
+  console->terminal.restore();
 }
 
 void shut_down() {
@@ -121,7 +132,7 @@ void start(int in_fd, int out_fd) {
   console.emplace(in_fd, std::move(terminal), size);
   Console& c = *console;
 
-  rt::set_emergency_restore(restore_terminal);
+  rt::set_emergency_shutdown(emergency_shutdown);
   rt::add_finaliser(shut_down);
   if (c.terminal.output_is_terminal()) {
     c.terminal.enter_raw_mode();

@@ -135,7 +135,12 @@ void run_finalisers() {
 }
 
 void end_with_error(int code, const std::uintptr_t* frames, int count, bool from_signal) {
-  run_finalisers();
+  // After a fault the heap may be broken: only what is safe in a signal handler runs.
+  if (from_signal) {
+    detail::run_emergency_shutdown();
+  } else {
+    run_finalisers();
+  }
   write_report(code, frames, count);
   standard_output().flush();
   const int status = code > 255 ? 255 : code;
@@ -149,8 +154,12 @@ void add_finaliser(Finaliser finaliser) {
   if (finaliser_count < kMaxFinalisers) finalisers[finaliser_count++] = finaliser;
 }
 
-void set_io_error(int code) { io_result = code; }
-int io_error() { return io_result; }
+void set_io_error(int code) {
+  io_result = code;
+}
+int io_error() {
+  return io_result;
+}
 
 [[gnu::noinline]] void io_check() {
   if (io_result == 0) return;

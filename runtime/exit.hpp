@@ -9,9 +9,10 @@ using Finaliser = void (*)();
 // Finalisers run in reverse order of registration, once, on every exit path.
 void add_finaliser(Finaliser finaliser);
 
-// Called from signal handlers, so it must be async-signal-safe: it puts back what a
-// process killed by a signal must not leave behind (the terminal settings).
-void set_emergency_restore(Finaliser restore);
+// What a signal handler may still do before the process ends: send held output and put
+// the terminal settings back. It must be async-signal-safe; it replaces the finalisers
+// after a processor fault and runs before a termination signal takes effect.
+void set_emergency_shutdown(Finaliser shutdown);
 
 // The record of a failed input or output operation, examined by io_check.
 void set_io_error(int code);

@@ -17,7 +17,7 @@ namespace {
 constexpr int kMaxFrames = 300;
 
 volatile sig_atomic_t in_fault = 0;
-Finaliser emergency_restore = nullptr;
+Finaliser emergency_shutdown = nullptr;
 
 // Room for the handler when the fault is a stack overflow.
 alignas(16) char alternate_stack[64 * 1024];
@@ -52,27 +52,33 @@ void on_fault(int signal, siginfo_t*, void* context) {
     if (f.signal == signal) error = f.error;
   }
   if (in_fault) {
-    // A fault while shutting down after one: only the terminal matters now.
-    if (emergency_restore) emergency_restore();
+    // A fault while shutting down after one: the shutdown knows what it has done already.
+    detail::run_emergency_shutdown();
     ::_exit(error);
   }
   in_fault = 1;
   std::uintptr_t frames[kMaxFrames];
   int count = 0;
   const std::uintptr_t at = fault_address(context);
-  frames[count++] = at;
   void* raw[kMaxFrames];
   const int n = ::backtrace(raw, kMaxFrames);
   // The callers follow the faulting frame, which the unwinder finds past the signal frame.
-  int first = n;
+  int next = n;
   for (int i = 0; i < n; ++i) {
     if (reinterpret_cast<std::uintptr_t>(raw[i]) == at) {
-      first = i + 1;
+      next = i + 1;
       break;
     }
   }
-  for (int i = first; i < n && count < kMaxFrames; ++i) {
-    const auto address = reinterpret_cast<std::uintptr_t>(raw[i]);
+  if (detail::in_program(at) || next == n) {
+    frames[count++] = at;
+  } else {
+    // A fault inside a library (strlen of a null pointer, say) is found at the program's
+    // call into it: a library address means nothing to addr2line on the program.
+    while (next < n && !detail::in_program(reinterpret_cast<std::uintptr_t>(raw[next]))) ++next;
+  }
+  for (; next < n && count < kMaxFrames; ++next) {
+    const auto address = reinterpret_cast<std::uintptr_t>(raw[next]);
     if (!detail::in_program(address)) break;
     frames[count++] = address;
   }
@@ -80,14 +86,22 @@ void on_fault(int signal, siginfo_t*, void* context) {
 }
 
 void on_termination(int signal) {
-  if (emergency_restore) emergency_restore();
+  detail::run_emergency_shutdown();
   // SA_RESETHAND has put the default action back; with SA_NODEFER it acts at once.
   ::raise(signal);
 }
 
 }  // namespace
 
-void set_emergency_restore(Finaliser restore) { emergency_restore = restore; }
+void set_emergency_shutdown(Finaliser shutdown) {
+  emergency_shutdown = shutdown;
+}
+
+namespace detail {
+void run_emergency_shutdown() {
+  if (emergency_shutdown) emergency_shutdown();
+}
+}  // namespace detail
 
 void install_signal_handlers() {
   stack_t stack{};

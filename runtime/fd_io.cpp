@@ -31,9 +31,9 @@ bool FdLineReader::fill() {
     pos_ = 0;
   }
   // Output waits in buffers until the program would wait: send it before a read that
-  // can block, and not before reads of a file, which never do.
+  // can block (or may: a failed poll tells nothing), not before reads of a file.
   pollfd p{fd_, POLLIN, 0};
-  if (::poll(&p, 1, 0) == 0) standard_output().flush();
+  if (::poll(&p, 1, 0) != 1) standard_output().flush();
   const std::size_t old = buffer_.size();
   buffer_.resize(old + kReadBlock);
   ssize_t n;

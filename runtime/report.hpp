@@ -10,12 +10,14 @@ std::uintptr_t code_offset(std::uintptr_t address);
 bool in_program(std::uintptr_t address);
 void locate_program();
 
-// Finalisers, then the report of `frames` (the failing address first, then its callers)
-// on descriptor 1, then exit with the status. Does not allocate.
+// Finalisers (only the emergency shutdown when called from a signal handler), then the
+// report of `frames` (the failing address first, then its callers) on descriptor 1, then
+// exit with the status. Does not allocate.
 [[noreturn]] void end_with_error(int code, const std::uintptr_t* frames, int count,
                                  bool from_signal);
 
 // Runs what is left of the exit chain; each finaliser runs at most once.
 void run_finalisers();
+void run_emergency_shutdown();
 
 }  // namespace rt::detail

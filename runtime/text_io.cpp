@@ -38,9 +38,15 @@ bool ensure_line() {
 
 }  // namespace
 
-void set_standard_output(OutputDevice* device) { output = device ? device : &default_output; }
-void set_standard_input(InputDevice* device) { input = device ? device : &default_input; }
-OutputDevice& standard_output() { return *output; }
+void set_standard_output(OutputDevice* device) {
+  output = device ? device : &default_output;
+}
+void set_standard_input(InputDevice* device) {
+  input = device ? device : &default_input;
+}
+OutputDevice& standard_output() {
+  return *output;
+}
 
 namespace detail {
 
@@ -75,6 +81,8 @@ void discard_line() {
   io_check();
 }
 
-bool input_ended() { return current.ended; }
+bool input_ended() {
+  return current.ended;
+}
 
 }  // namespace rt

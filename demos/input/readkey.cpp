@@ -1,6 +1,6 @@
-#include "demos.hpp"
-
 #include <string>
+
+#include "demos.hpp"
 
 namespace termdemo {
 

@@ -76,9 +76,15 @@ std::string printable(std::string_view bytes) {
   std::string out;
   for (char c : bytes) {
     const auto b = static_cast<unsigned char>(c);
-    out += b == 27             ? std::string("Esc ")
-           : b < 32 || b > 126 ? "\\" + std::to_string(b) + " "
-                               : std::string(1, c) + " ";
+    if (b == 27) {
+      out += "Esc";
+    } else if (b < 32 || b > 126) {
+      out += '\\';
+      out += std::to_string(b);
+    } else {
+      out += c;
+    }
+    out += ' ';
   }
   return out;
 }

@@ -34,7 +34,9 @@ std::string visible(const std::string& bytes) {
     } else if (b == '\b') {
       out += "<BS>";
     } else if (b < 32 || b >= 127) {
-      out += "<" + std::to_string(b) + ">";
+      out += '<';
+      out += std::to_string(b);
+      out += '>';
     } else {
       out.push_back(c);
     }

@@ -1,0 +1,262 @@
+#include "child_process.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace plaintest {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Longer than any run takes; a hung child is killed rather than hanging the suite.
+constexpr auto kDeadline = std::chrono::seconds(30);
+
+int remaining_ms(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+[[noreturn]] void fail_setup(const char* what) {
+  std::perror(what);
+  std::abort();
+}
+
+// An unlinked temporary file: nothing is left behind however the test ends.
+int temporary_file() {
+  char path[] = "/tmp/plain_tests_XXXXXX";
+  const int fd = ::mkostemp(path, O_CLOEXEC);
+  if (fd < 0) fail_setup("mkostemp");
+  ::unlink(path);
+  return fd;
+}
+
+void write_fully(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail_setup("write");
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+// In the child: exec or report why not, with a status no program under test uses.
+[[noreturn]] void exec_child(const std::vector<std::string>& argv) {
+  std::vector<char*> args;
+  for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  ::execvp(args[0], args.data());
+  std::perror("execvp");
+  ::_exit(127);
+}
+
+// Reads `fd` into `out` until end of output, an error, or the deadline.
+void read_to_end(int fd, std::string& out, Clock::time_point deadline) {
+  char piece[4096];
+  for (;;) {
+    pollfd p{fd, POLLIN, 0};
+    const int ready = ::poll(&p, 1, remaining_ms(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return;
+    const ssize_t n = ::read(fd, piece, sizeof piece);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    out.append(piece, static_cast<std::size_t>(n));
+  }
+}
+
+// Waits for `pid` until the deadline, then kills it.
+int reap(pid_t pid, Clock::time_point deadline) {
+  int status = -1;
+  while (Clock::now() < deadline) {
+    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    if (done == pid) return status;
+    if (done < 0 && errno != EINTR) return -1;
+    ::usleep(1000);
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return status;
+}
+
+}  // namespace
+
+std::string describe_status(int status) {
+  if (status == -1) return "still running";
+  if (WIFEXITED(status)) return exit_status(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
+  return "status " + std::to_string(status);
+}
+
+std::string exit_status(int code) {
+  return "exit status " + std::to_string(code);
+}
+
+Finished run_with_file(const FileRun& run) {
+  const int input = temporary_file();
+  write_fully(input, run.input);
+  ::lseek(input, 0, SEEK_SET);
+
+  int out_pipe[2] = {-1, -1};
+  int out_file = -1;
+  if (run.output == OutputTo::kPipe) {
+    if (::pipe2(out_pipe, O_CLOEXEC) != 0) fail_setup("pipe2");
+  } else {
+    out_file = temporary_file();
+  }
+
+  const pid_t pid = ::fork();
+  if (pid < 0) fail_setup("fork");
+  if (pid == 0) {
+    ::dup2(input, STDIN_FILENO);
+    ::dup2(run.output == OutputTo::kPipe ? out_pipe[1] : out_file, STDOUT_FILENO);
+    if (run.address_space != RLIM_INFINITY) {
+      const rlimit limit{run.address_space, run.address_space};
+      ::setrlimit(RLIMIT_AS, &limit);
+    }
+    exec_child(run.argv);
+  }
+  ::close(input);
+
+  const auto deadline = Clock::now() + kDeadline;
+  Finished result;
+  if (run.output == OutputTo::kPipe) {
+    ::close(out_pipe[1]);
+    read_to_end(out_pipe[0], result.out, deadline);
+    ::close(out_pipe[0]);
+    result.status = reap(pid, deadline);
+  } else {
+    result.status = reap(pid, deadline);
+    ::lseek(out_file, 0, SEEK_SET);
+    read_to_end(out_file, result.out, deadline);
+    ::close(out_file);
+  }
+  return result;
+}
+
+PipedChild::PipedChild(const std::vector<std::string>& argv) {
+  int in_pipe[2], out_pipe[2];
+  if (::pipe2(in_pipe, O_CLOEXEC) != 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0) fail_setup("pipe2");
+  pid_ = ::fork();
+  if (pid_ < 0) fail_setup("fork");
+  if (pid_ == 0) {
+    ::dup2(in_pipe[0], STDIN_FILENO);
+    ::dup2(out_pipe[1], STDOUT_FILENO);
+    exec_child(argv);
+  }
+  ::close(in_pipe[0]);
+  ::close(out_pipe[1]);
+  to_child_ = in_pipe[1];
+  from_child_ = out_pipe[0];
+  // A child that ends early must not kill the test with SIGPIPE.
+  ::signal(SIGPIPE, SIG_IGN);
+}
+
+PipedChild::~PipedChild() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+  if (to_child_ >= 0) ::close(to_child_);
+  if (from_child_ >= 0) ::close(from_child_);
+}
+
+void PipedChild::send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = ::write(to_child_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+bool PipedChild::read_some(int timeout_ms) {
+  pollfd p{from_child_, POLLIN, 0};
+  int ready;
+  do {
+    ready = ::poll(&p, 1, timeout_ms);
+  } while (ready < 0 && errno == EINTR);
+  if (ready <= 0) return false;
+  char piece[4096];
+  ssize_t n;
+  do {
+    n = ::read(from_child_, piece, sizeof piece);
+  } while (n < 0 && errno == EINTR);
+  if (n <= 0) return false;
+  out_.append(piece, static_cast<std::size_t>(n));
+  return true;
+}
+
+bool PipedChild::wait_for_size(std::size_t size) {
+  const auto deadline = Clock::now() + kDeadline;
+  while (out_.size() < size) {
+    if (!read_some(remaining_ms(deadline))) return false;
+  }
+  return true;
+}
+
+Finished PipedChild::finish() {
+  ::close(to_child_);
+  to_child_ = -1;
+  const auto deadline = Clock::now() + kDeadline;
+  read_to_end(from_child_, out_, deadline);
+  Finished result{out_, reap(pid_, deadline)};
+  pid_ = -1;
+  return result;
+}
+
+Finished run_on_terminal(const std::vector<std::string>& argv) {
+  int master = -1, slave = -1;
+  winsize size{};
+  size.ws_col = 80;
+  size.ws_row = 25;
+  if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) fail_setup("openpty");
+  const pid_t pid = ::fork();
+  if (pid < 0) fail_setup("fork");
+  if (pid == 0) {
+    ::close(master);
+    ::setsid();
+    ::ioctl(slave, TIOCSCTTY, 0);
+    ::dup2(slave, STDIN_FILENO);
+    ::dup2(slave, STDOUT_FILENO);
+    if (slave > STDOUT_FILENO) ::close(slave);
+    exec_child(argv);
+  }
+  ::close(slave);
+
+  const auto deadline = Clock::now() + kDeadline;
+  Finished result;
+  bool answered = false;
+  char piece[4096];
+  for (;;) {
+    pollfd p{master, POLLIN, 0};
+    const int ready = ::poll(&p, 1, remaining_ms(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    const ssize_t n = ::read(master, piece, sizeof piece);
+    if (n < 0 && errno == EINTR) continue;
+    // EIO: every descriptor of the slave side is closed, so the child has ended.
+    if (n <= 0) break;
+    result.out.append(piece, static_cast<std::size_t>(n));
+    if (!answered && result.out.find("\x1b[6n") != std::string::npos) {
+      write_fully(master, "\x1b[1;1R");
+      answered = true;
+    }
+  }
+  ::close(master);
+  result.status = reap(pid, deadline);
+  return result;
+}
+
+}  // namespace plaintest

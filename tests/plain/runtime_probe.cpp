@@ -1,0 +1,118 @@
+// Starts like termdemo, then fails in the way its argument names, so the tests can read
+// the runtime error report and the exit status of each kind of failure.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+
+#include "console.hpp"
+#include "exit.hpp"
+#include "text_io.hpp"
+
+namespace {
+
+// Each failure sits in a function of its own, called through another, so the report
+// has the failing function and callers in this file for addr2line to find.
+[[gnu::noinline]] void io_error(int code) {
+  rt::set_io_error(code);
+  rt::io_check();
+  // Keeps the call from becoming a jump, so this function is the report's first frame.
+  asm volatile("" ::: "memory");
+}
+
+[[gnu::noinline]] void segv() {
+  // Both volatile: the compiler may drop a plain store through a known null pointer.
+  volatile int* volatile target = nullptr;
+  *target = 1;
+}
+
+// The fault happens inside the C library, below a call from this file.
+[[gnu::noinline]] void segv_in_library() {
+  const char* volatile text = nullptr;
+  std::printf("%zu\n", std::strlen(text));
+}
+
+[[gnu::noinline]] void fpe() {
+  // A known dividend of 1 compiles to a compare, not a division.
+  volatile int dividend = 1, zero = 0;
+  volatile int quotient = dividend / zero;
+  (void)quotient;
+}
+
+[[gnu::noinline]] void ill() {
+  __builtin_trap();
+}
+
+// Reading a mapped page that lies past the end of its (empty) file is a real bus error.
+[[gnu::noinline]] void bus() {
+  char path[] = "/tmp/runtime_probe_XXXXXX";
+  const int fd = ::mkstemp(path);
+  if (fd < 0) std::_Exit(90);
+  ::unlink(path);
+  void* page = ::mmap(nullptr, 4096, PROT_READ, MAP_SHARED, fd, 0);
+  if (page == MAP_FAILED) std::_Exit(91);
+  volatile char c = *static_cast<volatile char*>(page);
+  (void)c;
+}
+
+[[gnu::noinline]] void oom() {
+  std::string text(1 << 20, 'x');
+  for (;;) text += text;
+}
+
+// `depth` nested calls above the failure, more than the report shows.
+[[gnu::noinline]] int nested_io_error(int depth, int code) {
+  if (depth == 0) {
+    io_error(code);
+    return 0;
+  }
+  int result = nested_io_error(depth - 1, code);
+  // Work after the call keeps every level a real frame, not a loop or a jump.
+  asm volatile("" : "+r"(result));
+  return result;
+}
+
+// Recursion without end: the fault comes when the stack runs out, so the handler needs
+// a stack of its own.
+[[gnu::noinline]] int overflow(int depth, int limit) {
+  volatile char frame[256];
+  frame[0] = static_cast<char>(depth);
+  if (depth == limit) return 0;
+  int result = overflow(depth + 1, limit);
+  asm volatile("" : "+r"(result));
+  return result + frame[0];
+}
+
+[[gnu::noinline]] void write_then_error() {
+  rt::write_line("held line");
+  io_error(106);
+}
+
+[[gnu::noinline]] int run(int argc, char** argv) {
+  const std::string_view action = argc > 1 ? argv[1] : "";
+  const int number = argc > 2 ? std::atoi(argv[2]) : 0;
+  if (action == "io-error") io_error(number);
+  if (action == "segv") segv();
+  if (action == "segv-in-library") segv_in_library();
+  if (action == "fpe") fpe();
+  if (action == "ill") ill();
+  if (action == "bus") bus();
+  if (action == "oom") oom();
+  if (action == "stack-overflow") overflow(0, -1);
+  if (action == "deep") nested_io_error(number, 106);
+  if (action == "write-then-error") write_then_error();
+  return 99;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  rt::init();
+  con::start();
+  const int status = run(argc, argv);
+  rt::halt(status);
+}
