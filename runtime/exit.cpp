@@ -89,13 +89,21 @@ void write_report(int code, const std::uintptr_t* frames, int count) {
 }
 
 // The failing address and its callers, inside the program, from `skip` frames up.
-[[gnu::noinline]] void capture(std::uintptr_t* frames, int& count, int skip) {
+// The failing address and its callers, inside the program. `from` is the return address
+// into the code that found the failure, when known: the frames above it are the runtime's
+// own (and, under some tools, an interceptor's), however many there are.
+[[gnu::noinline]] void capture(std::uintptr_t* frames, int& count, std::uintptr_t from) {
   void* raw[kMaxFrames];
   const int n = ::backtrace(raw, kMaxFrames);
   count = 0;
-  int i = skip + 1;
-  // Library frames (operator new, for one) stand between a failure and the program.
-  while (i < n && !detail::in_program(reinterpret_cast<std::uintptr_t>(raw[i]))) ++i;
+  int i = 0;
+  while (i < n && reinterpret_cast<std::uintptr_t>(raw[i]) != from) ++i;
+  if (i == n) {
+    // Past this function and its caller, library frames (operator new, for one) stand
+    // between the failure and the program.
+    i = 2;
+    while (i < n && !detail::in_program(reinterpret_cast<std::uintptr_t>(raw[i]))) ++i;
+  }
   for (; i < n; ++i) {
     const auto address = reinterpret_cast<std::uintptr_t>(raw[i]);
     if (!detail::in_program(address)) break;
@@ -110,7 +118,8 @@ void write_report(int code, const std::uintptr_t* frames, int count) {
   std::set_new_handler(nullptr);
   std::uintptr_t frames[kMaxFrames];
   int count;
-  capture(frames, count, 1);
+  // Called from inside operator new: the program's frames start below the library's.
+  capture(frames, count, 0);
   detail::end_with_error(kErrorOutOfMemory, frames, count, false);
 }
 
@@ -167,7 +176,7 @@ int io_error() {
   io_result = 0;
   std::uintptr_t frames[kMaxFrames];
   int count;
-  capture(frames, count, 1);
+  capture(frames, count, reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
   detail::end_with_error(code, frames, count, false);
 }
 
@@ -180,7 +189,7 @@ void halt(int status) {
 [[gnu::noinline]] void run_error(int code) {
   std::uintptr_t frames[kMaxFrames];
   int count;
-  capture(frames, count, 1);
+  capture(frames, count, reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
   detail::end_with_error(code, frames, count, false);
 }
 
