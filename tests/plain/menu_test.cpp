@@ -12,6 +12,8 @@
 
 namespace plaintest {
 
+using expected::menu;
+
 void PrintTo(OutputTo to, std::ostream* out) {
   *out << (to == OutputTo::kPipe ? "pipe" : "file");
 }

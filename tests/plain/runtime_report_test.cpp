@@ -11,6 +11,8 @@
 #include "menu_text.hpp"
 
 namespace plaintest {
+
+using expected::menu;
 namespace {
 
 struct Report {

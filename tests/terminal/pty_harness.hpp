@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "menu_text.hpp"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -152,18 +154,7 @@ std::size_t count_of(std::string_view haystack, std::string_view needle);
 // What termdemo draws.
 namespace termdemo {
 
-inline constexpr std::array<std::string_view, 10> kMenu = {
-    "0 - izlaz",
-    "1 - Program to demonstrate the InsLine function.",
-    "2 - Program to demonstrate the GotoXY function.",
-    "3 - Program to demonstrate the LowVideo, HighVideo, NormVideo functions.",
-    "4 - Program to demonstrate the TextBackground function.",
-    "5 - Program to demonstrate the TextColor function.",
-    "6 - Program to demonstrate the WhereX and WhereY functions.",
-    "7 - Program to demonstrate the Window function.",
-    "8 - average_of_three_numbers",
-    "9 - Program to demonstrate the ReadKey function.",
-};
+using expected::kMenu;
 
 // How many menu passes have reached the terminal (the last line is unique to the menu).
 std::size_t menus_drawn(const PtySession& pty);

@@ -1,11 +1,12 @@
 #pragma once
 // The ten menu lines termdemo writes on every pass.
+#include <array>
 #include <string>
 #include <string_view>
 
-namespace plaintest {
+namespace expected {
 
-inline constexpr std::string_view kMenu[] = {
+inline constexpr std::array<std::string_view, 10> kMenu = {
     "0 - izlaz",
     "1 - Program to demonstrate the InsLine function.",
     "2 - Program to demonstrate the GotoXY function.",
@@ -28,4 +29,4 @@ inline std::string menu() {
   return text;
 }
 
-}  // namespace plaintest
+}  // namespace expected
