@@ -77,11 +77,13 @@ TEST(Option9, EscapeThenALetterLaterAreTwoKeys) {
   PtySession pty({TERMDEMO_PATH});
   ASSERT_TRUE(start_option_9(pty));
   pty.send("\x1b");
-  pty.pump(milliseconds(50));
+  // The Escape alone must come back as a key before the letter is even typed: waiting
+  // for that, rather than for a fixed gap, keeps a loaded machine from turning it into Alt.
+  ASSERT_TRUE(
+      pty.wait_for("Escape returned on its own", [&] { return pty.row_text(13) == "ReadKey:"; }));
   pty.send("x");
-  ASSERT_TRUE(pty.wait_for("Escape shown as nothing, x echoed", [&] {
-    return pty.row_text(13) == "ReadKey:" && pty.row_text(14) == "x" &&
-           pty.cursor() == Position{2, 14};
+  ASSERT_TRUE(pty.wait_for("x echoed by the line read", [&] {
+    return pty.row_text(14) == "x" && pty.cursor() == Position{2, 14};
   }));
   expect_line_then_menu(pty, "x");
 }
