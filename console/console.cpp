@@ -77,6 +77,7 @@ struct Console {
         output(screen, *renderer),
         lines(keyboard, output,
               terminal.output_is_terminal() && terminal.input_is_same_terminal()) {
+    ansi.set_terminal_taller(size.taller);
     screen.set_observer(renderer);
   }
 

@@ -127,7 +127,7 @@ void AnsiRenderer::redraw_rows(const Screen& screen, std::uint8_t from_row) {
 }
 
 void AnsiRenderer::on_scroll(const Screen& screen) {
-  if (!screen.window_is_screen()) {
+  if (!screen.window_is_screen() || terminal_taller_) {
     redraw_rows(screen, screen.window().top);
     return;
   }

@@ -25,6 +25,9 @@ class AnsiRenderer final : public Renderer {
   // The terminal's attribute has just been reset to its default rendition.
   explicit AnsiRenderer(std::uint8_t shown_attr = Screen::kDefaultAttr) : shown_attr_(shown_attr) {}
 
+  // A terminal taller than the screen model does not scroll at the model's bottom row.
+  void set_terminal_taller(bool taller) { terminal_taller_ = taller; }
+
   void on_put(const Screen& screen, std::uint8_t x, std::uint8_t y) override;
   void on_next_row(const Screen&) override {}
   void on_scroll(const Screen& screen) override;
@@ -48,6 +51,7 @@ class AnsiRenderer final : public Renderer {
   void redraw_rows(const Screen& screen, std::uint8_t from_row);
 
   std::uint8_t shown_attr_;
+  bool terminal_taller_ = false;
   std::optional<std::uint8_t> tx_, ty_;
   // The last byte sent, at (high_x_, high_y_), may have begun a multi-byte character.
   bool after_high_byte_ = false;

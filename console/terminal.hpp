@@ -16,6 +16,8 @@ namespace con {
 struct TerminalSize {
   std::uint8_t columns = 80;
   std::uint8_t rows = 25;
+  // The terminal has more rows than the console uses: its own scrolling is not ours.
+  bool taller = false;
 };
 
 struct CursorPosition {

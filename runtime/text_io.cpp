@@ -43,6 +43,8 @@ void set_standard_output(OutputDevice* device) {
 }
 void set_standard_input(InputDevice* device) {
   input = device ? device : &default_input;
+  // A new device starts a new stream: nothing of the old one's line is left over.
+  current = InputLine{};
 }
 OutputDevice& standard_output() {
   return *output;

@@ -92,6 +92,12 @@ namespace {
   io_error(106);
 }
 
+// Two finalisers that show their order; then a normal end or error 106.
+void register_finalisers() {
+  rt::add_finaliser([] { rt::write_line("registered first"); });
+  rt::add_finaliser([] { rt::write_line("registered second"); });
+}
+
 [[gnu::noinline]] int run(int argc, char** argv) {
   const std::string_view action = argc > 1 ? argv[1] : "";
   const int number = argc > 2 ? std::atoi(argv[2]) : 0;
@@ -105,6 +111,11 @@ namespace {
   if (action == "stack-overflow") overflow(0, -1);
   if (action == "deep") nested_io_error(number, 106);
   if (action == "write-then-error") write_then_error();
+  if (action == "finalisers") {
+    register_finalisers();
+    if (number != 0) io_error(number);
+    return 0;
+  }
   return 99;
 }
 

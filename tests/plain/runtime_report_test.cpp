@@ -289,6 +289,18 @@ INSTANTIATE_TEST_SUITE_P(Report, CallersToTerminal,
                          testing::Values(DepthCase{5, 8}, DepthCase{6, 9}, DepthCase{7, 9},
                                          DepthCase{100, 9}));
 
+// The exit chain runs in reverse order of registration, before the report when there is
+// one, and the console, registered first, sends their output last.
+TEST(Report, FinalisersRunNewestFirstBeforeTheReport) {
+  const std::string order = "registered second\nregistered first\n";
+  const Finished normal = run_with_file({{RUNTIME_PROBE_PATH, "finalisers", "0"}, ""});
+  EXPECT_EQ(describe_status(normal.status), exit_status(0));
+  EXPECT_EQ(normal.out, order);
+  const Finished failed = run_with_file({{RUNTIME_PROBE_PATH, "finalisers", "106"}, ""});
+  EXPECT_EQ(describe_status(failed.status), exit_status(106));
+  EXPECT_EQ(failed.out.substr(0, order.size() + 18), order + "Runtime error 106 ");
+}
+
 // termdemo itself: a line too long for memory ends it with error 203 after one menu.
 TEST(Report, EnormousInputLineRunsTermdemoOutOfMemory) {
   constexpr rlim_t kLimit = rlim_t{48} << 20;

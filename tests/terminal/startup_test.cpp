@@ -144,3 +144,41 @@ TEST(Startup, StandardInputFromAFileKeepsItsLines) {
 
 }  // namespace
 }  // namespace termtest
+
+namespace termtest {
+namespace {
+
+// A terminal of more than 255 columns or rows is used as 255.
+TEST(Startup, WideTerminalWrapsAtColumn255) {
+  PtyOptions options;
+  options.cols = 300;
+  options.rows = 30;
+  PtySession pty({TERMDEMO_PATH}, options);
+  ASSERT_TRUE(wait_for_menu(pty));
+  pty.send(std::string(254, 'a'));
+  ASSERT_TRUE(pty.wait_for("254 typed", [&] { return pty.cursor() == Position{255, 11}; }));
+  pty.send("b");
+  ASSERT_TRUE(pty.wait_for("wrapped", [&] { return pty.cursor() == Position{1, 12}; }));
+  EXPECT_EQ(pty.row_text(11), std::string(254, 'a') + "b");
+}
+
+TEST(Startup, TallTerminalScrollsRows1To255Only) {
+  PtyOptions options;
+  options.cols = 80;
+  options.rows = 300;
+  PtySession pty({TERMDEMO_PATH}, options);
+  ASSERT_TRUE(wait_for_menu(pty));
+  // Rows 11 to 255 filled, then one more character: the model's screen scrolls once.
+  std::string typed;
+  for (int row = 11; row <= 255; ++row) typed += std::string(80, static_cast<char>('a' + row % 26));
+  pty.send(typed + "z");
+  ASSERT_TRUE(pty.wait_for("one scroll at row 255", [&] {
+    return pty.cursor() == Position{2, 255} && pty.row_text(255) == "z";
+  }));
+  EXPECT_EQ(pty.row_text(1), kMenu[1]);
+  EXPECT_EQ(pty.row_text(254), std::string(80, static_cast<char>('a' + 255 % 26)));
+  EXPECT_EQ(pty.row_text(256), "");
+}
+
+}  // namespace
+}  // namespace termtest

@@ -1,0 +1,105 @@
+// The runtime's text streams: how write items are formatted, and how line reads and
+// discards share the current input line.
+#include "text_io.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <limits>
+#include <string>
+
+namespace {
+
+class CapturedOutput final : public rt::OutputDevice {
+ public:
+  void write(std::string_view bytes) override {
+    text += bytes;
+    ++writes;
+  }
+  void flush() override {}
+  std::string text;
+  int writes = 0;
+};
+
+class ScriptedLines final : public rt::InputDevice {
+ public:
+  explicit ScriptedLines(std::deque<std::string> lines) : lines_(std::move(lines)) {}
+  bool read_line(std::string& line) override {
+    ++reads;
+    if (lines_.empty()) return false;
+    line = lines_.front();
+    lines_.pop_front();
+    return true;
+  }
+  int reads = 0;
+
+ private:
+  std::deque<std::string> lines_;
+};
+
+class TextOutput : public testing::Test {
+ protected:
+  void SetUp() override { rt::set_standard_output(&out); }
+  void TearDown() override { rt::set_standard_output(nullptr); }
+  CapturedOutput out;
+};
+
+TEST_F(TextOutput, CharIsACharacterEveryIntegerTypeANumber) {
+  const unsigned char where_x = 1;
+  const signed char small = -5;
+  rt::write('a', where_x, small, std::uint8_t{12}, std::int16_t{-300}, 0u,
+            std::numeric_limits<std::uint64_t>::max(), std::numeric_limits<std::int64_t>::min());
+  EXPECT_EQ(out.text, "a1-512-300018446744073709551615-9223372036854775808");
+}
+
+TEST_F(TextOutput, OneWriteReachesTheDeviceAsOnePiece) {
+  const std::string text = "ReadKey: ";
+  rt::write_line("Cursor postion: X=", std::uint8_t{1}, " Y=", std::uint8_t{12});
+  rt::write(text + '\0');
+  EXPECT_EQ(out.text, std::string("Cursor postion: X=1 Y=12\nReadKey: \0", 35));
+  EXPECT_EQ(out.writes, 2);
+}
+
+class TextInput : public testing::Test {
+ protected:
+  void use(std::deque<std::string> lines) {
+    in.emplace(std::move(lines));
+    rt::set_standard_input(&*in);
+  }
+  void TearDown() override { rt::set_standard_input(nullptr); }
+  std::optional<ScriptedLines> in;
+};
+
+TEST_F(TextInput, ReadLeavesTheLineEndForTheDiscard) {
+  use({"7", "next", "last"});
+  EXPECT_EQ(rt::read_line(), "7");
+  // Only the line end of "7" is left: no further line is read for it.
+  rt::discard_line();
+  EXPECT_EQ(in->reads, 1);
+  // The line end already taken: the discard reads one more whole line and drops it.
+  rt::discard_line();
+  EXPECT_EQ(in->reads, 2);
+  EXPECT_EQ(rt::read_line(), "last");
+}
+
+TEST_F(TextInput, ASecondReadWithoutDiscardGivesTheEmptyRest) {
+  use({"abc", "def"});
+  EXPECT_EQ(rt::read_line(), "abc");
+  EXPECT_EQ(rt::read_line(), "");
+  rt::discard_line();
+  EXPECT_EQ(rt::read_line(), "def");
+}
+
+TEST_F(TextInput, EndOfInputGivesEmptyLinesAndIsRemembered) {
+  use({"only"});
+  EXPECT_EQ(rt::read_line(), "only");
+  EXPECT_FALSE(rt::input_ended());
+  rt::discard_line();
+  EXPECT_EQ(rt::read_line(), "");
+  EXPECT_TRUE(rt::input_ended());
+  rt::discard_line();
+  EXPECT_EQ(rt::read_line(), "");
+}
+
+}  // namespace
