@@ -68,8 +68,8 @@ class ConsoleLineInput final : public rt::InputDevice {
 };
 
 struct Console {
-  Console(int in_fd, Terminal&& term, TerminalSize size)
-      : terminal(std::move(term)),
+  Console(int in_fd, const Terminal& term, TerminalSize size)
+      : terminal(term),
         screen(size.columns, size.rows),
         renderer(terminal.output_is_terminal() ? static_cast<Renderer*>(&ansi) : &plain),
         input(in_fd, flush_console),
@@ -130,7 +130,7 @@ void shut_down() {
 void start(int in_fd, int out_fd) {
   Terminal terminal(in_fd, out_fd);
   const TerminalSize size = terminal.output_is_terminal() ? terminal.size() : TerminalSize{};
-  console.emplace(in_fd, std::move(terminal), size);
+  console.emplace(in_fd, terminal, size);
   Console& c = *console;
 
   rt::set_emergency_shutdown(emergency_shutdown);
