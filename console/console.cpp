@@ -21,10 +21,23 @@ constexpr std::size_t kFlushThreshold = 64 * 1024;
 
 void flush_console();
 
+// Non-zero while the held output is being changed or written: a fault handler then
+// leaves it alone rather than send half-built bytes.
+volatile sig_atomic_t output_busy = 0;
+
+class BusyOutput {
+ public:
+  BusyOutput() { output_busy = output_busy + 1; }
+  ~BusyOutput() { output_busy = output_busy - 1; }
+  BusyOutput(const BusyOutput&) = delete;
+  BusyOutput& operator=(const BusyOutput&) = delete;
+};
+
 class ConsoleOutput final : public rt::OutputDevice {
  public:
   ConsoleOutput(Screen& screen, Renderer& renderer) : screen_(screen), renderer_(renderer) {}
   void write(std::string_view bytes) override {
+    BusyOutput busy;
     screen_.write(bytes);
     if (renderer_.buffer().size() > kFlushThreshold) flush_console();
   }
@@ -82,6 +95,7 @@ struct Console {
   }
 
   void flush() {
+    BusyOutput busy;
     renderer->prepare_flush(screen);
     std::string& held = renderer->buffer();
     if (held.empty()) return;
@@ -106,15 +120,37 @@ void flush_console() {
   if (console) console->flush();
 }
 
-// From a signal handler: no allocation, and the held output is sent at most once even
-// when a second signal or fault interrupts the first shutdown.
+// Appends ESC [ row ; column H without allocating.
+char* put_cursor_position(char* out, unsigned column, unsigned row) {
+  auto put_number = [&out](unsigned n) {
+    if (n >= 100) *out++ = static_cast<char>('0' + n / 100);
+    if (n >= 10) *out++ = static_cast<char>('0' + n / 10 % 10);
+    *out++ = static_cast<char>('0' + n % 10);
+  };
+  *out++ = '\x1b';
+  *out++ = '[';
+  put_number(row);
+  *out++ = ';';
+  put_number(column);
+  *out++ = 'H';
+  return out;
+}
+
+// From a signal handler, so no allocation. A termination signal only puts the settings
+// back; after a fault the held output goes first, once, with the cursor where the model
+// has it, so the report starts where later output would have.
 volatile sig_atomic_t held_output_sent = 0;
-void emergency_shutdown() {
+void emergency_shutdown(bool after_fault) {
   if (!console) return;
-  if (!held_output_sent) {
+  if (after_fault && !held_output_sent && output_busy == 0) {
     held_output_sent = 1;
-    const std::string& held = console->renderer->buffer();
-    console->terminal.write_out(held);
+    Console& c = *console;
+    c.terminal.write_out(c.renderer->buffer());
+    if (c.renderer == &c.ansi) {
+      char move[16];
+      const char* end = put_cursor_position(move, c.screen.cursor_x(), c.screen.cursor_y());
+      c.terminal.write_out(std::string_view(move, static_cast<std::size_t>(end - move)));
+    }
   }
   console->terminal.restore();
 }
@@ -158,6 +194,7 @@ void start(int in_fd, int out_fd) {
 }  // namespace con
 
 void ClearWindow() {
+  con::BusyOutput busy;
   con::console->screen.clear_window();
 }
 

@@ -18,14 +18,6 @@ namespace {
 
 constexpr std::size_t kAnswerLimit = 64 * 1024;
 
-ssize_t read_retrying(int fd, char* buffer, std::size_t size) {
-  ssize_t n;
-  do {
-    n = ::read(fd, buffer, size);
-  } while (n < 0 && errno == EINTR);
-  return n;
-}
-
 // Waits for input on `fd`; true when a read would not block. -1 waits without limit.
 bool wait_readable(int fd, int timeout_ms) {
   pollfd p{fd, POLLIN, 0};
@@ -151,7 +143,7 @@ std::optional<CursorPosition> Terminal::ask_cursor(std::string_view prefix,
   std::optional<CursorPosition> answer;
   char piece[256];
   while (received.size() < kAnswerLimit && wait_readable(answer_fd, timeout_ms)) {
-    const ssize_t n = read_retrying(answer_fd, piece, sizeof piece);
+    const long n = rt::read_some(answer_fd, piece, sizeof piece);
     if (n <= 0) break;
     received.append(piece, static_cast<std::size_t>(n));
     std::size_t start, length;
@@ -186,7 +178,7 @@ bool TerminalInput::read_piece(bool wait) {
     wait_readable(fd_, -1);
   }
   char piece[kPiece];
-  const ssize_t n = read_retrying(fd_, piece, sizeof piece);
+  const long n = rt::read_some(fd_, piece, sizeof piece);
   // A read that fails counts as the end of input: retrying it would spin.
   if (n <= 0) {
     ended_ = true;

@@ -146,14 +146,14 @@ void run_finalisers() {
 void end_with_error(int code, const std::uintptr_t* frames, int count, bool from_signal) {
   // After a fault the heap may be broken: only what is safe in a signal handler runs.
   if (from_signal) {
-    detail::run_emergency_shutdown();
+    detail::run_emergency_shutdown(true);
   } else {
     run_finalisers();
   }
   write_report(code, frames, count);
-  standard_output().flush();
   const int status = code > 255 ? 255 : code;
   if (from_signal) ::_exit(status);
+  standard_output().flush();
   std::exit(status);
 }
 

@@ -9,10 +9,11 @@ using Finaliser = void (*)();
 // Finalisers run in reverse order of registration, once, on every exit path.
 void add_finaliser(Finaliser finaliser);
 
-// What a signal handler may still do before the process ends: send held output and put
-// the terminal settings back. It must be async-signal-safe; it replaces the finalisers
-// after a processor fault and runs before a termination signal takes effect.
-void set_emergency_shutdown(Finaliser shutdown);
+// What a signal handler may still do before the process ends: put the terminal settings
+// back and, after a processor fault, send the held output. It must be async-signal-safe;
+// it replaces the finalisers after a fault and runs before a termination signal acts.
+using EmergencyShutdown = void (*)(bool after_fault);
+void set_emergency_shutdown(EmergencyShutdown shutdown);
 
 // The record of a failed input or output operation, examined by io_check.
 void set_io_error(int code);

@@ -17,7 +17,7 @@ namespace {
 constexpr int kMaxFrames = 300;
 
 volatile sig_atomic_t in_fault = 0;
-Finaliser emergency_shutdown = nullptr;
+EmergencyShutdown emergency_shutdown = nullptr;
 
 // Room for the handler when the fault is a stack overflow.
 alignas(16) char alternate_stack[64 * 1024];
@@ -53,7 +53,7 @@ void on_fault(int signal, siginfo_t*, void* context) {
   }
   if (in_fault) {
     // A fault while shutting down after one: the shutdown knows what it has done already.
-    detail::run_emergency_shutdown();
+    detail::run_emergency_shutdown(true);
     ::_exit(error);
   }
   in_fault = 1;
@@ -86,20 +86,20 @@ void on_fault(int signal, siginfo_t*, void* context) {
 }
 
 void on_termination(int signal) {
-  detail::run_emergency_shutdown();
+  detail::run_emergency_shutdown(false);
   // SA_RESETHAND has put the default action back; with SA_NODEFER it acts at once.
   ::raise(signal);
 }
 
 }  // namespace
 
-void set_emergency_shutdown(Finaliser shutdown) {
+void set_emergency_shutdown(EmergencyShutdown shutdown) {
   emergency_shutdown = shutdown;
 }
 
 namespace detail {
-void run_emergency_shutdown() {
-  if (emergency_shutdown) emergency_shutdown();
+void run_emergency_shutdown(bool after_fault) {
+  if (emergency_shutdown) emergency_shutdown(after_fault);
 }
 }  // namespace detail
 

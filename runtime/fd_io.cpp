@@ -24,6 +24,18 @@ bool write_all(int fd, const char* bytes, std::size_t size) {
   return true;
 }
 
+long read_some(int fd, char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, size);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return n;
+    pollfd p{fd, POLLIN, 0};
+    // Blocks until the descriptor is readable or hung up; a failed poll ends the wait.
+    if (::poll(&p, 1, -1) < 0 && errno != EINTR) return -1;
+  }
+}
+
 bool FdLineReader::fill() {
   if (ended_) return false;
   if (pos_ == buffer_.size()) {
@@ -36,10 +48,7 @@ bool FdLineReader::fill() {
   if (::poll(&p, 1, 0) != 1) standard_output().flush();
   const std::size_t old = buffer_.size();
   buffer_.resize(old + kReadBlock);
-  ssize_t n;
-  do {
-    n = ::read(fd_, buffer_.data() + old, kReadBlock);
-  } while (n < 0 && errno == EINTR);
+  const long n = read_some(fd_, buffer_.data() + old, kReadBlock);
   // A failed read counts as the end of input: nothing to retry that would not spin.
   buffer_.resize(old + static_cast<std::size_t>(n > 0 ? n : 0));
   if (n <= 0) ended_ = true;

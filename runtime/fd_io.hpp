@@ -15,6 +15,10 @@ inline bool write_all(int fd, std::string_view bytes) {
   return write_all(fd, bytes.data(), bytes.size());
 }
 
+// One read of up to `size` bytes. Retries EINTR; a descriptor left non-blocking is waited
+// on rather than taken for ended. Negative on failure, 0 at end of input.
+long read_some(int fd, char* buffer, std::size_t size);
+
 // Lines end at LF, at CR, and at CR LF taken as one; reads in large blocks.
 class FdLineReader final : public InputDevice {
  public:

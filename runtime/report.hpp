@@ -18,6 +18,6 @@ void locate_program();
 
 // Runs what is left of the exit chain; each finaliser runs at most once.
 void run_finalisers();
-void run_emergency_shutdown();
+void run_emergency_shutdown(bool after_fault);
 
 }  // namespace rt::detail

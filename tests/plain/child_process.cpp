@@ -145,9 +145,10 @@ Finished run_with_file(const FileRun& run) {
   return result;
 }
 
-PipedChild::PipedChild(const std::vector<std::string>& argv) {
+PipedChild::PipedChild(const std::vector<std::string>& argv, bool nonblocking_input) {
   int in_pipe[2], out_pipe[2];
   if (::pipe2(in_pipe, O_CLOEXEC) != 0 || ::pipe2(out_pipe, O_CLOEXEC) != 0) fail_setup("pipe2");
+  if (nonblocking_input && ::fcntl(in_pipe[0], F_SETFL, O_NONBLOCK) != 0) fail_setup("fcntl");
   pid_ = ::fork();
   if (pid_ < 0) fail_setup("fork");
   if (pid_ == 0) {

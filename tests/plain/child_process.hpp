@@ -35,7 +35,9 @@ Finished run_with_file(const FileRun& run);
 // output is read back from a pipe.
 class PipedChild {
  public:
-  explicit PipedChild(const std::vector<std::string>& argv);
+  // `nonblocking_input`: the child's standard input is left in non-blocking mode, as a
+  // careless parent might leave it.
+  explicit PipedChild(const std::vector<std::string>& argv, bool nonblocking_input = false);
   ~PipedChild();
   PipedChild(const PipedChild&) = delete;
   PipedChild& operator=(const PipedChild&) = delete;

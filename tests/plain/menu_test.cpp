@@ -128,13 +128,15 @@ void PrintTo(const PipeCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-class FromPipe : public testing::TestWithParam<PipeCase> {};
+class FromPipe : public testing::TestWithParam<std::tuple<PipeCase, bool>> {};
 
+// Also with the pipe left non-blocking: an empty read then is no end of input.
 TEST_P(FromPipe, ReadsWhatArrivesAsItArrives) {
-  PipedChild child({TERMDEMO_PATH});
+  const auto& [c, nonblocking] = GetParam();
+  PipedChild child({TERMDEMO_PATH}, nonblocking);
   std::string want = kMenuText;
   ASSERT_TRUE(child.wait_for_size(want.size())) << visible(child.output());
-  for (const PipeStep& step : GetParam().steps) {
+  for (const PipeStep& step : c.steps) {
     child.send(step.send);
     want += step.then_output;
     ASSERT_TRUE(child.wait_for_size(want.size())) << visible(child.output());
@@ -144,8 +146,12 @@ TEST_P(FromPipe, ReadsWhatArrivesAsItArrives) {
   EXPECT_EQ(run.out, want) << "got:\n" << visible(run.out) << "\nwanted:\n" << visible(want);
 }
 
-INSTANTIATE_TEST_SUITE_P(Plain, FromPipe, testing::ValuesIn(kPipeCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Plain, FromPipe,
+                         testing::Combine(testing::ValuesIn(kPipeCases), testing::Bool()),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) +
+                                  (std::get<1>(info.param) ? "NonBlocking" : "");
+                         });
 
 }  // namespace
 }  // namespace plaintest

@@ -111,6 +111,10 @@ void register_finalisers() {
   if (action == "stack-overflow") overflow(0, -1);
   if (action == "deep") nested_io_error(number, 106);
   if (action == "write-then-error") write_then_error();
+  if (action == "write-then-segv") {
+    rt::write_line("held line");
+    segv();
+  }
   if (action == "finalisers") {
     register_finalisers();
     if (number != 0) io_error(number);

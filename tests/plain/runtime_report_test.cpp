@@ -301,6 +301,13 @@ TEST(Report, FinalisersRunNewestFirstBeforeTheReport) {
   EXPECT_EQ(failed.out.substr(0, order.size() + 18), order + "Runtime error 106 ");
 }
 
+TEST(Report, HeldOutputGoesOutOnceBeforeAFaultReport) {
+  const Finished run = run_with_file({{RUNTIME_PROBE_PATH, "write-then-segv"}, ""});
+  EXPECT_EQ(describe_status(run.status), exit_status(216));
+  EXPECT_EQ(run.out.rfind("held line\nRuntime error 216 at $", 0), 0u) << run.out;
+  EXPECT_EQ(run.out.find("held line", 1), std::string::npos) << run.out;
+}
+
 // termdemo itself: a line too long for memory ends it with error 203 after one menu.
 TEST(Report, EnormousInputLineRunsTermdemoOutOfMemory) {
   constexpr rlim_t kLimit = rlim_t{48} << 20;

@@ -56,5 +56,18 @@ TEST(RuntimeErrorOnTerminal, HeldOutputIsShownBeforeTheReport) {
   EXPECT_LT(held, report);
 }
 
+// The held output goes out once, before the report, which starts on the row after it.
+TEST(RuntimeErrorOnTerminal, HeldOutputGoesOutOnceBeforeAFaultReport) {
+  PtySession pty({RUNTIME_PROBE_PATH, "write-then-segv"});
+  int status = 0;
+  ASSERT_TRUE(pty.wait_exit(&status));
+  EXPECT_EQ(describe_status(status), "exit status 216");
+  EXPECT_EQ(count_of(pty.output(), "held line"), 1u) << escaped(pty.output());
+  int row = 1;
+  while (row < pty.rows() && pty.row_text(row) != "held line") ++row;
+  ASSERT_EQ(pty.row_text(row), "held line") << pty.screen_dump();
+  EXPECT_EQ(pty.row_text(row + 1).rfind("Runtime error 216 at $", 0), 0u) << pty.screen_dump();
+}
+
 }  // namespace
 }  // namespace termtest
