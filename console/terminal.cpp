@@ -33,10 +33,12 @@ std::uint8_t clamp_size(unsigned value, std::uint8_t if_zero) {
   return static_cast<std::uint8_t>(std::min(value, 255u));
 }
 
-// Finds ESC [ row ; column R in `bytes`: its start and length.
+// Finds ESC [ row ; column R in `bytes`: its start and length. The last one wins: a key
+// typed ahead of the question (some send the same form) arrives before the answer.
 bool find_answer(const std::string& bytes, std::size_t& start, std::size_t& length,
                  CursorPosition& position) {
-  for (std::size_t i = bytes.find('\x1b'); i != std::string::npos; i = bytes.find('\x1b', i + 1)) {
+  for (std::size_t i = bytes.rfind('\x1b'); i != std::string::npos;
+       i = i == 0 ? std::string::npos : bytes.rfind('\x1b', i - 1)) {
     std::size_t p = i + 1;
     if (p >= bytes.size() || bytes[p] != '[') continue;
     unsigned numbers[2] = {0, 0};
