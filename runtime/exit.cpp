@@ -13,8 +13,6 @@
 
 namespace rt {
 
-void install_signal_handlers();
-
 namespace {
 
 constexpr int kMaxFinalisers = 16;
@@ -200,7 +198,7 @@ void init() {
   ::backtrace(warm, 1);
   reserve = ::operator new(64 * 1024);
   std::set_new_handler(out_of_memory);
-  install_signal_handlers();
+  detail::install_signal_handlers();
 }
 
 }  // namespace rt

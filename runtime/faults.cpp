@@ -103,6 +103,8 @@ void run_emergency_shutdown(bool after_fault) {
 }
 }  // namespace detail
 
+namespace detail {
+
 void install_signal_handlers() {
   stack_t stack{};
   stack.ss_sp = alternate_stack;
@@ -127,5 +129,7 @@ void install_signal_handlers() {
     ::sigaction(signal, &termination, nullptr);
   }
 }
+
+}  // namespace detail
 
 }  // namespace rt

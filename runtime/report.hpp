@@ -20,4 +20,7 @@ void locate_program();
 void run_finalisers();
 void run_emergency_shutdown(bool after_fault);
 
+// Processor faults and termination signals; part of start-up.
+void install_signal_handlers();
+
 }  // namespace rt::detail
