@@ -169,7 +169,8 @@ KeyDecoder::Outcome unrecognised(std::span<const std::uint8_t> before, std::uint
     } else {
       out.chars[out.count++] = kEscape;
       for (std::uint8_t b : before) out.chars[out.count++] = b;
-      out.chars[out.count++] = byte;
+      // Handed back, 127 is still the erase key, as when it comes alone.
+      out.chars[out.count++] = byte == kDelete ? kBackspace : byte;
     }
     break;
   }
