@@ -120,22 +120,6 @@ void flush_console() {
   if (console) console->flush();
 }
 
-// Appends ESC [ row ; column H without allocating.
-char* put_cursor_position(char* out, unsigned column, unsigned row) {
-  auto put_number = [&out](unsigned n) {
-    if (n >= 100) *out++ = static_cast<char>('0' + n / 100);
-    if (n >= 10) *out++ = static_cast<char>('0' + n / 10 % 10);
-    *out++ = static_cast<char>('0' + n % 10);
-  };
-  *out++ = '\x1b';
-  *out++ = '[';
-  put_number(row);
-  *out++ = ';';
-  put_number(column);
-  *out++ = 'H';
-  return out;
-}
-
 // From a signal handler, so no allocation. A termination signal only puts the settings
 // back; after a fault the held output goes first, once, with the cursor where the model
 // has it, so the report starts where later output would have.
@@ -147,7 +131,7 @@ void emergency_shutdown(bool after_fault) {
     Console& c = *console;
     c.terminal.write_out(c.renderer->buffer());
     if (c.renderer == &c.ansi) {
-      char move[16];
+      char move[kCursorPositionSize];
       const char* end = put_cursor_position(move, c.screen.cursor_x(), c.screen.cursor_y());
       c.terminal.write_out(std::string_view(move, static_cast<std::size_t>(end - move)));
     }

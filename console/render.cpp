@@ -1,5 +1,7 @@
 #include "render.hpp"
 
+#include "number_text.hpp"
+
 // Every sequence the ANSI renderer sends:
 //   ESC [ row ; col H   cursor position (ESC [ row H for column 1, ESC [ H for the corner)
 //   CR, CR LF, LF, BS   short cursor moves when the terminal cursor is known to allow them
@@ -17,9 +19,8 @@ namespace {
 constexpr char kPalette[] = "04261537";
 
 void append_number(std::string& out, unsigned value) {
-  if (value >= 100) out.push_back(static_cast<char>('0' + value / 100));
-  if (value >= 10) out.push_back(static_cast<char>('0' + value / 10 % 10));
-  out.push_back(static_cast<char>('0' + value % 10));
+  char digits[10];
+  out.append(digits, rt::put_decimal(digits, value));
 }
 
 unsigned foreground_code(std::uint8_t attr) {
@@ -40,6 +41,18 @@ bool is_continuation(std::uint8_t byte) {
 }
 
 }  // namespace
+
+char* put_cursor_position(char* out, std::uint8_t x, std::uint8_t y) {
+  *out++ = '\x1b';
+  *out++ = '[';
+  if (x != 1 || y != 1) out = rt::put_decimal(out, y);
+  if (x != 1) {
+    *out++ = ';';
+    out = rt::put_decimal(out, x);
+  }
+  *out++ = 'H';
+  return out;
+}
 
 std::string sgr_change(std::uint8_t from, std::uint8_t to) {
   std::string params;
@@ -73,13 +86,8 @@ void AnsiRenderer::move_to(std::uint8_t x, std::uint8_t y) {
   } else if (tx_ == x && ty_ && *ty_ + 1 == y) {
     out_.push_back('\n');
   } else {
-    out_ += "\x1b[";
-    if (x != 1 || y != 1) append_number(out_, y);
-    if (x != 1) {
-      out_.push_back(';');
-      append_number(out_, x);
-    }
-    out_.push_back('H');
+    char sequence[kCursorPositionSize];
+    out_.append(sequence, put_cursor_position(sequence, x, y));
   }
   tx_ = x;
   ty_ = y;

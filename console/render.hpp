@@ -2,6 +2,7 @@
 // Turns screen-model changes into the bytes the output receives, in one buffer that
 // the console writes out before it waits. The ANSI renderer remembers what the terminal
 // shows (cursor, attribute) so it sends only what changed.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -71,6 +72,11 @@ class PlainRenderer final : public Renderer {
  private:
   void append_row(const Screen& screen, std::uint8_t row);
 };
+
+// ESC [ row ; column H, in its short forms for column 1 and the corner; written at `out`
+// without allocating, so a signal handler can use it. Returns the end.
+inline constexpr std::size_t kCursorPositionSize = 10;
+char* put_cursor_position(char* out, std::uint8_t x, std::uint8_t y);
 
 // The SGR sequence that takes the terminal from attribute `from` to `to`; empty when
 // they show the same.

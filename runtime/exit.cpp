@@ -8,6 +8,7 @@
 #include <new>
 
 #include "fd_io.hpp"
+#include "number_text.hpp"
 #include "report.hpp"
 #include "text_io.hpp"
 
@@ -51,17 +52,6 @@ char* put_hex(char* out, std::uintptr_t value) {
 
 char* put_text(char* out, const char* text) {
   while (*text) *out++ = *text++;
-  return out;
-}
-
-char* put_decimal(char* out, unsigned value) {
-  char digits[12];
-  int n = 0;
-  do {
-    digits[n++] = static_cast<char>('0' + value % 10);
-    value /= 10;
-  } while (value);
-  while (n) *out++ = digits[--n];
   return out;
 }
 
@@ -121,13 +111,13 @@ void write_report(int code, const std::uintptr_t* frames, int count) {
   detail::end_with_error(kErrorOutOfMemory, frames, count, false);
 }
 
-}  // namespace
-
-namespace detail {
-
 void locate_program() {
   if (program_end == 0) dl_iterate_phdr(find_program, nullptr);
 }
+
+}  // namespace
+
+namespace detail {
 
 std::uintptr_t code_offset(std::uintptr_t address) {
   return (address - program_base) & 0xFFFFFFFFu;
@@ -192,7 +182,7 @@ void halt(int status) {
 }
 
 void init() {
-  detail::locate_program();
+  locate_program();
   // Loads the unwinder now: a fault handler must not be the first to need it.
   void* warm[1];
   ::backtrace(warm, 1);

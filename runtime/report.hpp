@@ -8,7 +8,6 @@ namespace rt::detail {
 // Offsets from the program's load address, so addr2line on the program finds them.
 std::uintptr_t code_offset(std::uintptr_t address);
 bool in_program(std::uintptr_t address);
-void locate_program();
 
 // Finalisers (only the emergency shutdown when called from a signal handler), then the
 // report of `frames` (the failing address first, then its callers) on descriptor 1, then
