@@ -154,9 +154,6 @@ void add_finaliser(Finaliser finaliser) {
 void set_io_error(int code) {
   io_result = code;
 }
-int io_error() {
-  return io_result;
-}
 
 [[gnu::noinline]] void io_check() {
   if (io_result == 0) return;

@@ -17,7 +17,6 @@ void set_emergency_shutdown(EmergencyShutdown shutdown);
 
 // The record of a failed input or output operation, examined by io_check.
 void set_io_error(int code);
-int io_error();
 
 // Ends the program with the runtime error report when an error is recorded.
 void io_check();
