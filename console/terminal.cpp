@@ -176,8 +176,8 @@ bool TerminalInput::read_piece(bool wait) {
   if (ended_) return false;
   if (!input_ready(fd_)) {
     if (!wait) return false;
+    // The read itself waits: it blocks, or waits on a non-blocking descriptor.
     flush_();
-    wait_readable(fd_, -1);
   }
   char piece[kPiece];
   const long n = rt::read_some(fd_, piece, sizeof piece);
