@@ -4,6 +4,7 @@
 
 #include <optional>
 
+#include "attribute.hpp"
 #include "fd_io.hpp"
 #include "keyboard.hpp"
 #include "line_editor.hpp"
@@ -90,7 +91,7 @@ struct Console {
         output(screen, *renderer),
         lines(keyboard, output,
               terminal.output_is_terminal() && terminal.input_is_same_terminal()) {
-    ansi.set_terminal_taller(size.taller);
+    ansi.set_terminal_larger(size.taller, size.wider);
     screen.set_observer(renderer);
   }
 
@@ -184,4 +185,53 @@ void ClearWindow() {
 
 char ReadKey() {
   return static_cast<char>(con::console->keyboard.read_key());
+}
+
+void GotoXY(std::uint8_t column, std::uint8_t row) {
+  con::console->screen.go_to(column, row);
+}
+
+std::uint8_t WhereX() {
+  const con::Screen& s = con::console->screen;
+  return static_cast<std::uint8_t>(s.cursor_x() - s.window().left + 1);
+}
+
+std::uint8_t WhereY() {
+  const con::Screen& s = con::console->screen;
+  return static_cast<std::uint8_t>(s.cursor_y() - s.window().top + 1);
+}
+
+void DeleteLine() {
+  con::BusyOutput busy;
+  con::console->screen.delete_line();
+}
+
+void Window(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom) {
+  con::console->screen.set_window(con::Rect{left, top, right, bottom});
+}
+
+namespace {
+
+template <typename Change>
+void change_attr(Change change) {
+  con::Screen& s = con::console->screen;
+  s.set_attr(change(s.attr()));
+}
+
+}  // namespace
+
+void TextColor(std::uint8_t colour) {
+  change_attr([colour](std::uint8_t a) { return con::text_color(a, colour); });
+}
+void TextBackground(std::uint8_t colour) {
+  change_attr([colour](std::uint8_t a) { return con::text_background(a, colour); });
+}
+void HighVideo() {
+  change_attr(con::high_video);
+}
+void LowVideo() {
+  change_attr(con::low_video);
+}
+void NormVideo() {
+  change_attr(con::norm_video);
 }

@@ -8,8 +8,13 @@
 //   ESC [ n ; ... m     select graphic rendition: 1/22 bold, 5/25 blink, 30-37/39 foreground,
 //                       40-47/49 background
 //   ESC [ 2 J           erase the whole screen (in the current background)
-//   ESC [ n X           erase n characters from the cursor, for rows of a smaller window
-//   LF on the bottom row scrolls the whole screen; no scrolling region is ever set.
+//   ESC [ n X           erase n characters from the cursor: rows of a smaller window, and
+//                       the blank end of a row redrawn there
+//   ESC [ M             delete the cursor's line, for a window as wide as the terminal
+//   ESC [ t ; b r       scrolling region for such a window when it is not the terminal's
+//   ESC [ r             full height, set and reset around the one move (both home the cursor)
+//   LF on the bottom row of the screen or of that region scrolls it.
+//   A window narrower than the terminal scrolls and deletes lines by redrawing its cells.
 
 namespace con {
 
@@ -32,6 +37,9 @@ unsigned background_code(std::uint8_t attr) {
   const unsigned colour = (attr >> 4) & 7;
   return colour == 0 ? 49 : 40 + static_cast<unsigned>(kPalette[colour] - '0');
 }
+
+// Below this many blanks, writing them is no longer than the erase sequence.
+constexpr int kEraseWorthIt = 5;
 
 bool is_printable_ascii(std::uint8_t byte) {
   return byte >= 32 && byte < 127;
@@ -124,25 +132,68 @@ void AnsiRenderer::on_put(const Screen& screen, std::uint8_t x, std::uint8_t y) 
   send_cell(screen, x, y);
 }
 
-void AnsiRenderer::redraw_rows(const Screen& screen, std::uint8_t from_row) {
+void AnsiRenderer::redraw_row(const Screen& screen, std::uint8_t row) {
   const Rect& w = screen.window();
+  // The blank end of the row, in one attribute, is erased rather than written.
+  const Cell last = screen.cell(w.right, row);
+  int end = w.right;
+  if (last.ch == ' ') {
+    while (end >= w.left && screen.cell(static_cast<std::uint8_t>(end), row) == last) --end;
+  }
+  const int blanks = w.right - end;
+  if (blanks < kEraseWorthIt) end = w.right;
   // Int counters throughout: an 8-bit one never passes a row or column of 255.
-  for (int row = from_row; row <= w.bottom; ++row) {
-    for (int x = w.left; x <= w.right; ++x) {
-      send_cell(screen, static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(row));
-    }
+  for (int x = w.left; x <= end; ++x) send_cell(screen, static_cast<std::uint8_t>(x), row);
+  if (end == w.right) return;
+  move_to(static_cast<std::uint8_t>(end + 1), row);
+  show_attr(last.attr);
+  out_ += "\x1b[";
+  append_number(out_, static_cast<unsigned>(blanks));
+  out_.push_back('X');
+}
+
+void AnsiRenderer::redraw_rows(const Screen& screen, std::uint8_t from_row) {
+  for (int row = from_row; row <= screen.window().bottom; ++row) {
+    redraw_row(screen, static_cast<std::uint8_t>(row));
+  }
+}
+
+bool AnsiRenderer::rows_move_on_terminal(const Screen& screen) const {
+  const Rect& w = screen.window();
+  // A one-row scrolling region is refused by some terminals; one row is cheap to redraw.
+  return w.left == 1 && w.right == screen.width() && !terminal_wider_ && w.top < w.bottom;
+}
+
+void AnsiRenderer::move_rows_on_terminal(const Screen& screen, std::uint8_t row,
+                                         std::string_view last) {
+  const Rect& w = screen.window();
+  const bool region = w.top != 1 || w.bottom != screen.height() || terminal_taller_;
+  if (region) {
+    out_ += "\x1b[";
+    append_number(out_, w.top);
+    out_.push_back(';');
+    append_number(out_, w.bottom);
+    out_.push_back('r');
+    tx_ = 1;
+    ty_ = 1;
+  }
+  // The terminal fills the freed row in its current background: make that the current one.
+  show_attr(screen.attr());
+  move_to(1, row);
+  out_ += last;
+  if (region) {
+    out_ += "\x1b[r";
+    tx_ = 1;
+    ty_ = 1;
   }
 }
 
 void AnsiRenderer::on_scroll(const Screen& screen) {
-  if (!screen.window_is_screen() || terminal_taller_) {
-    redraw_rows(screen, screen.window().top);
+  if (rows_move_on_terminal(screen)) {
+    move_rows_on_terminal(screen, screen.window().bottom, "\n");
     return;
   }
-  // The terminal fills the new row in its current background: make that the current one.
-  show_attr(screen.attr());
-  move_to(1, screen.height());
-  out_.push_back('\n');
+  redraw_rows(screen, screen.window().top);
 }
 
 void AnsiRenderer::on_clear(const Screen& screen) {
@@ -161,6 +212,10 @@ void AnsiRenderer::on_clear(const Screen& screen) {
 }
 
 void AnsiRenderer::on_delete_line(const Screen& screen, std::uint8_t row) {
+  if (rows_move_on_terminal(screen)) {
+    move_rows_on_terminal(screen, row, "\x1b[M");
+    return;
+  }
   redraw_rows(screen, row);
 }
 

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "screen.hpp"
 
@@ -26,8 +27,12 @@ class AnsiRenderer final : public Renderer {
   // The terminal's attribute has just been reset to its default rendition.
   explicit AnsiRenderer(std::uint8_t shown_attr = Screen::kDefaultAttr) : shown_attr_(shown_attr) {}
 
-  // A terminal taller than the screen model does not scroll at the model's bottom row.
-  void set_terminal_taller(bool taller) { terminal_taller_ = taller; }
+  // A terminal larger than the screen model: its own scrolling and line deletion reach
+  // rows or columns the model does not have.
+  void set_terminal_larger(bool taller, bool wider) {
+    terminal_taller_ = taller;
+    terminal_wider_ = wider;
+  }
 
   void on_put(const Screen& screen, std::uint8_t x, std::uint8_t y) override;
   void on_next_row(const Screen&) override {}
@@ -50,9 +55,16 @@ class AnsiRenderer final : public Renderer {
   void show_attr(std::uint8_t attr);
   void send_cell(const Screen& screen, std::uint8_t x, std::uint8_t y);
   void redraw_rows(const Screen& screen, std::uint8_t from_row);
+  void redraw_row(const Screen& screen, std::uint8_t row);
+  // Whether the terminal can move the window's rows itself: the window spans its width.
+  bool rows_move_on_terminal(const Screen& screen) const;
+  // Row `row` to the window's bottom up one row, by the terminal, in a scrolling region
+  // when the window is not the terminal's full height. `last` is the byte that does it.
+  void move_rows_on_terminal(const Screen& screen, std::uint8_t row, std::string_view last);
 
   std::uint8_t shown_attr_;
   bool terminal_taller_ = false;
+  bool terminal_wider_ = false;
   std::optional<std::uint8_t> tx_, ty_;
   // The last byte sent, at (high_x_, high_y_), may have begun a multi-byte character.
   bool after_high_byte_ = false;

@@ -115,7 +115,7 @@ void Terminal::restore() const {
 TerminalSize Terminal::size() const {
   winsize ws{};
   if (!output_tty_ || ::ioctl(out_fd_, TIOCGWINSZ, &ws) != 0) return {};
-  return {clamp_size(ws.ws_col, 80), clamp_size(ws.ws_row, 25), ws.ws_row > 255};
+  return {clamp_size(ws.ws_col, 80), clamp_size(ws.ws_row, 25), ws.ws_row > 255, ws.ws_col > 255};
 }
 
 void Terminal::write_out(std::string_view bytes) const {

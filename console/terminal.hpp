@@ -16,8 +16,10 @@ namespace con {
 struct TerminalSize {
   std::uint8_t columns = 80;
   std::uint8_t rows = 25;
-  // The terminal has more rows than the console uses: its own scrolling is not ours.
+  // The terminal has more rows or columns than the console uses: its own scrolling
+  // and line deletion are not ours.
   bool taller = false;
+  bool wider = false;
 };
 
 struct CursorPosition {

@@ -122,8 +122,33 @@ std::ostream& operator<<(std::ostream& out, const Position& p) {
   return out << "(col " << p.col << ", row " << p.row << ")";
 }
 
+VtScreen::VtScreen(int cols, int rows, Answer answer)
+    : cols_(cols), rows_(rows), answer_(std::move(answer)) {
+  vt_ = vterm_new(rows, cols);
+  vterm_set_utf8(vt_, 1);
+  vterm_output_set_callback(vt_, &VtScreen::on_output, this);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_reset(screen_, 1);
+}
+
+VtScreen::~VtScreen() {
+  vterm_free(vt_);
+}
+
+void VtScreen::on_output(const char* bytes, std::size_t len, void* self) {
+  auto* screen = static_cast<VtScreen*>(self);
+  if (screen->answer_) screen->answer_(bytes, len);
+}
+
+void VtScreen::feed(std::string_view bytes) {
+  vterm_input_write(vt_, bytes.data(), bytes.size());
+}
+
 PtySession::PtySession(std::vector<std::string> command, PtyOptions options)
-    : options_(std::move(options)) {
+    : options_(std::move(options)),
+      vt_(options_.cols, options_.rows, [this](const char* bytes, std::size_t len) {
+        if (options_.answer_queries) to_master_.append(bytes, len);
+      }) {
   std::vector<char*> argv;
   for (auto& word : command) argv.push_back(word.data());
   argv.push_back(nullptr);
@@ -143,12 +168,6 @@ PtySession::PtySession(std::vector<std::string> command, PtyOptions options)
     input = open(options_.stdin_path.c_str(), O_RDONLY | O_CLOEXEC);
     if (input < 0) fail_setup("open stdin file");
   }
-
-  vt_ = vterm_new(options_.rows, options_.cols);
-  vterm_set_utf8(vt_, 1);
-  vterm_output_set_callback(vt_, &PtySession::on_vterm_output, this);
-  screen_ = vterm_obtain_screen(vt_);
-  vterm_screen_reset(screen_, 1);
 
   int report[2] = {-1, -1};
   if (!options_.session_leader && pipe2(report, O_CLOEXEC) < 0) fail_setup("pipe");
@@ -179,12 +198,12 @@ PtySession::~PtySession() {
   if (report_ >= 0) close(report_);
   if (master_ >= 0) close(master_);
   if (slave_ >= 0) close(slave_);
-  if (vt_ != nullptr) vterm_free(vt_);
 }
 
-void PtySession::on_vterm_output(const char* bytes, std::size_t len, void* self) {
-  auto* session = static_cast<PtySession*>(self);
-  if (session->options_.answer_queries) session->to_master_.append(bytes, len);
+std::unique_ptr<VtScreen> PtySession::replay(std::size_t bytes) const {
+  auto screen = std::make_unique<VtScreen>(options_.cols, options_.rows);
+  screen->feed(std::string_view(output_).substr(0, bytes));
+  return screen;
 }
 
 void PtySession::flush_to_master() {
@@ -207,7 +226,7 @@ void PtySession::read_available() {
     if (n > 0) {
       ++chunks_;
       output_.append(buffer, static_cast<std::size_t>(n));
-      vterm_input_write(vt_, buffer, static_cast<std::size_t>(n));
+      vt_.feed(std::string_view(buffer, static_cast<std::size_t>(n)));
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {
@@ -337,7 +356,7 @@ termios PtySession::settings_now() const {
   return now;
 }
 
-Cell PtySession::cell(int col, int row) const {
+Cell VtScreen::cell(int col, int row) const {
   VTermScreenCell c{};
   VTermPos pos{row - 1, col - 1};
   Cell result;
@@ -350,9 +369,9 @@ Cell PtySession::cell(int col, int row) const {
   return result;
 }
 
-std::string PtySession::row_text(int row) const {
+std::string VtScreen::row_text(int row) const {
   std::string text;
-  for (int col = 1; col <= options_.cols; ++col) {
+  for (int col = 1; col <= cols_; ++col) {
     VTermScreenCell c{};
     if (vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c) == 0) break;
     if (c.chars[0] == 0) {
@@ -367,7 +386,7 @@ std::string PtySession::row_text(int row) const {
   return text;
 }
 
-Position PtySession::cursor() const {
+Position VtScreen::cursor() const {
   VTermPos pos{};
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
   return {pos.col + 1, pos.row + 1};
@@ -378,15 +397,21 @@ std::string PtySession::screen_dump() const {
   out << "screen " << options_.cols << "x" << options_.rows << ", cursor " << cursor() << ", "
       << (status_ ? describe_status(*status_) : "running") << ", " << output_.size() << " bytes in "
       << chunks_ << " reads\n";
-  for (int row = 1; row <= options_.rows; ++row) {
-    char label[16];
-    std::snprintf(label, sizeof label, "%2d|", row);
-    out << label << row_text(row) << "|\n";
-  }
+  out << vt_.rows_dump();
   constexpr std::size_t kTail = 400;
   std::size_t from = output_.size() > kTail ? output_.size() - kTail : 0;
   out << "last output: " << escaped(std::string_view(output_).substr(from)) << "\n";
   return out.str();
+}
+
+std::string VtScreen::rows_dump() const {
+  std::string out;
+  for (int row = 1; row <= rows_; ++row) {
+    char label[16];
+    std::snprintf(label, sizeof label, "%2d|", row);
+    out += label + row_text(row) + "|\n";
+  }
+  return out;
 }
 
 TempFile::TempFile(std::string_view contents) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,33 @@ struct Position {
 };
 std::ostream& operator<<(std::ostream& out, const Position& p);
 
+// A terminal screen emulated by libvterm, fed the bytes a program wrote.
+class VtScreen {
+ public:
+  // `answer` receives what the terminal says back, such as a cursor-position report.
+  using Answer = std::function<void(const char* bytes, std::size_t len)>;
+  VtScreen(int cols, int rows, Answer answer = {});
+  ~VtScreen();
+  VtScreen(const VtScreen&) = delete;
+  VtScreen& operator=(const VtScreen&) = delete;
+
+  void feed(std::string_view bytes);
+  std::string row_text(int row) const;  // trailing blanks trimmed
+  Cell cell(int col, int row) const;
+  Position cursor() const;
+  int cols() const { return cols_; }
+  int rows() const { return rows_; }
+  std::string rows_dump() const;
+
+ private:
+  static void on_output(const char* bytes, std::size_t len, void* self);
+
+  int cols_, rows_;
+  Answer answer_;
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+};
+
 struct PtyOptions {
   int cols = 80;
   int rows = 25;
@@ -74,9 +102,12 @@ class PtySession {
   testing::AssertionResult wait_for(std::string_view what, const std::function<bool()>& done,
                                     milliseconds timeout = kDefaultTimeout);
 
-  std::string row_text(int row) const;  // trailing blanks trimmed
-  Cell cell(int col, int row) const;
-  Position cursor() const;
+  std::string row_text(int row) const { return vt_.row_text(row); }
+  Cell cell(int col, int row) const { return vt_.cell(col, row); }
+  Position cursor() const { return vt_.cursor(); }
+  // The screen as the first `bytes` of the program's output left it: a state that later
+  // output has already replaced.
+  std::unique_ptr<VtScreen> replay(std::size_t bytes) const;
   int cols() const { return options_.cols; }
   int rows() const { return options_.rows; }
   std::string screen_dump() const;
@@ -109,7 +140,6 @@ class PtySession {
   void read_available();
   void pump_once(milliseconds limit);
   bool reap();
-  static void on_vterm_output(const char* bytes, std::size_t len, void* self);
 
   PtyOptions options_;
   int master_ = -1;
@@ -119,8 +149,7 @@ class PtySession {
   int report_ = -1;   // from the session leader: the program's pid, then its wait status
   std::optional<int> status_;
   termios before_{};
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
+  VtScreen vt_;
   std::string output_;
   std::size_t chunks_ = 0;
   std::string to_master_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <functional>
@@ -328,12 +329,18 @@ class MiniTerminal {
  private:
   void line_feed() {
     pending_ = false;
-    if (y_ < h_) {
+    if (y_ == bottom_) {
+      rows_up(top_);
+    } else if (y_ < h_) {
       ++y_;
-      return;
     }
-    cells_.erase(cells_.begin(), cells_.begin() + w_);
-    cells_.insert(cells_.end(), static_cast<std::size_t>(w_), Cell{' ', attr_});
+  }
+
+  // Rows `from` to the region's bottom move up one; the freed row is blank in the pen.
+  void rows_up(int from) {
+    const auto row = [this](int y) { return cells_.begin() + (y - 1) * w_; };
+    std::copy(row(from + 1), row(bottom_ + 1), row(from));
+    std::fill(row(bottom_), row(bottom_ + 1), Cell{' ', attr_});
   }
 
   std::size_t control_sequence(const std::string& bytes, std::size_t i) {
@@ -360,6 +367,19 @@ class MiniTerminal {
       case 'J':
         EXPECT_EQ(first, 2);
         for (Cell& c : cells_) c = Cell{' ', attr_};
+        break;
+      case 'r':
+        top_ = first == 0 ? 1 : first;
+        bottom_ = params.size() > 1 && params[1] != 0 ? params[1] : h_;
+        EXPECT_LT(top_, bottom_);
+        x_ = y_ = 1;
+        pending_ = false;
+        break;
+      case 'M':
+        EXPECT_EQ(first, 0);
+        if (y_ >= top_ && y_ <= bottom_) rows_up(y_);
+        x_ = 1;
+        pending_ = false;
         break;
       case 'X':
         for (int k = 0; k < first && x_ + k <= w_; ++k) at(x_ + k, y_) = Cell{' ', attr_};
@@ -390,6 +410,7 @@ class MiniTerminal {
 
   int w_, h_;
   int x_ = 1, y_ = 1;
+  int top_ = 1, bottom_ = h_;
   bool pending_ = false;
   std::uint8_t attr_ = 7;
   std::vector<Cell> cells_;
@@ -497,7 +518,8 @@ TEST(RenderLargest, WindowEndingAtRowAndColumn255) {
        at = ansi.buffer().find(erase, at + 1)) {
     ++count;
   }
-  EXPECT_EQ(count, 254u);
+  // Every row of the window erased by the clear, and again by the redraw of the scroll.
+  EXPECT_EQ(count, 2 * 254u);
 }
 
 // Output that is not a terminal: the same model, text and line feeds only.
