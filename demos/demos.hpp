@@ -10,6 +10,17 @@ using rt::read_line;
 using rt::write;
 using rt::write_line;
 
+// Cursor and line
+void DemoLineDelete();
+void DemoGotoXY();
+void DemoWhereXY();
+// Colour and intensity
+void DemoVideo();
+void DemoTextBackground();
+void DemoTextColor();
+// Windows
+void DemoWindow();
+// Input
 void DemoReadKey();
 
 }  // namespace termdemo

@@ -118,6 +118,26 @@ bool write_whole(int fd, const void* data, std::size_t size) {
 
 }  // namespace
 
+Cell shown_as(char ch, std::uint8_t attr) {
+  constexpr int kPalette[] = {0, 4, 2, 6, 1, 5, 3, 7};
+  const int fg = attr & 7;
+  const int bg = (attr >> 4) & 7;
+  return Cell{static_cast<char32_t>(static_cast<unsigned char>(ch)),
+              fg == 7 ? kDefaultColour : kPalette[fg], bg == 0 ? kDefaultColour : kPalette[bg],
+              (attr & 8) != 0, (attr & 0x80) != 0};
+}
+
+testing::AssertionResult same(const Cell& got, const Cell& want) {
+  if (got.ch == want.ch && got.fg == want.fg && got.bg == want.bg && got.bold == want.bold &&
+      got.blink == want.blink) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure()
+         << "got '" << static_cast<char>(got.ch) << "' fg " << got.fg << " bg " << got.bg
+         << (got.bold ? " bold" : "") << (got.blink ? " blink" : "") << ", want fg " << want.fg
+         << " bg " << want.bg << (want.bold ? " bold" : "") << (want.blink ? " blink" : "");
+}
+
 std::ostream& operator<<(std::ostream& out, const Position& p) {
   return out << "(col " << p.col << ", row " << p.row << ")";
 }
@@ -512,6 +532,36 @@ bool at_fresh_prompt(const PtySession& pty) {
 testing::AssertionResult wait_for_menu(PtySession& pty, std::size_t count) {
   return pty.wait_for("menu pass " + std::to_string(count) + " at a fresh prompt",
                       [&] { return menus_drawn(pty) >= count && at_fresh_prompt(pty); });
+}
+
+std::size_t choose(PtySession& pty, std::string_view line) {
+  const std::size_t mark = pty.bytes_received();
+  pty.send(std::string(line) + "\r");
+  return mark;
+}
+
+std::unique_ptr<VtScreen> before_clear(PtySession& pty, std::size_t mark, int n) {
+  constexpr std::string_view kClear = "\x1b[2J";
+  const bool seen = pty.wait_for("whole-screen clear " + std::to_string(n), [&] {
+    return count_of(pty.output_since(mark), kClear) >= static_cast<std::size_t>(n);
+  });
+  EXPECT_TRUE(seen);
+  std::size_t at = mark;
+  for (int i = 0; i < n && seen; ++i) at = pty.output().find(kClear, i == 0 ? at : at + 1);
+  return pty.replay(seen ? at : pty.bytes_received());
+}
+
+std::vector<std::string> wrapped(const std::vector<std::string>& lines, std::size_t width) {
+  std::vector<std::string> rows;
+  for (const std::string& line : lines) {
+    for (std::size_t at = 0; at < line.size(); at += width) rows.push_back(line.substr(at, width));
+    if (line.empty() || line.size() % width == 0) rows.emplace_back();
+  }
+  return rows;
+}
+
+std::vector<std::string> menu_lines() {
+  return {kMenu.begin(), kMenu.end()};
 }
 
 }  // namespace termdemo

@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -37,6 +38,13 @@ struct Cell {
   bool bold = false;
   bool blink = false;
 };
+
+// How text attribute `attr` shows: colours 0-7 in the terminal's palette order
+// "04261537", foreground 7 and background 0 as the terminal's defaults, 8-15 bold, bit 7
+// blinking.
+Cell shown_as(char ch, std::uint8_t attr);
+// Same character and rendition; the failure says how they differ.
+testing::AssertionResult same(const Cell& got, const Cell& want);
 
 // 1-based, column first.
 struct Position {
@@ -86,6 +94,13 @@ struct PtyOptions {
   // Standard input from this file instead of the terminal; output stays on the terminal.
   std::string stdin_path;
 };
+
+inline PtyOptions sized(int cols, int rows) {
+  PtyOptions options;
+  options.cols = cols;
+  options.rows = rows;
+  return options;
+}
 
 class PtySession {
  public:
@@ -191,6 +206,18 @@ std::size_t menus_drawn(const PtySession& pty);
 bool at_fresh_prompt(const PtySession& pty);
 // Waits for pass number `count` and its fresh prompt.
 testing::AssertionResult wait_for_menu(PtySession& pty, std::size_t count = 1);
+
+// Types `line` and Enter; returns how much output there was before, to pass to
+// before_clear.
+std::size_t choose(PtySession& pty, std::string_view line);
+// Waits for the `n`th clear of the whole screen after output position `mark`, and gives
+// the screen as it was just before it: what a routine showed before the menu came back.
+std::unique_ptr<VtScreen> before_clear(PtySession& pty, std::size_t mark, int n = 1);
+
+// The rows that `lines`, each ended by a line end, fill in a window `width` wide: a line
+// that fills its last row exactly leaves an empty row after it.
+std::vector<std::string> wrapped(const std::vector<std::string>& lines, std::size_t width);
+std::vector<std::string> menu_lines();
 
 }  // namespace termdemo
 

@@ -339,3 +339,110 @@ TEST(ScreenLargest, ClearAndScrollReachRowAndColumn255) {
 }
 
 }  // namespace
+
+namespace {
+
+// Position requests against the 21 by 11 window: one coordinate out of range refuses
+// the whole call.
+TEST(ScreenGoTo, InsideTheWindowOnlyAndBothOrNeither) {
+  struct Case {
+    std::uint8_t column, row;
+    const char* cursor;  // screen position afterwards; it was 35,12
+  };
+  const std::vector<Case> cases = {
+      {1, 1, "30,10"},  {21, 11, "50,20"}, {21, 1, "50,10"}, {1, 11, "30,20"}, {22, 5, "35,12"},
+      {5, 12, "35,12"}, {22, 12, "35,12"}, {0, 5, "35,12"},  {5, 0, "35,12"},  {255, 255, "35,12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.column) + "," + std::to_string(c.row));
+    Screen s(80, 25);
+    ASSERT_TRUE(s.set_window(kSmall));
+    ASSERT_TRUE(s.go_to(6, 3));
+    EventLog log;
+    s.set_observer(&log);
+    const bool accepted = s.go_to(c.column, c.row);
+    EXPECT_EQ(accepted, std::string(c.cursor) != "35,12");
+    EXPECT_EQ(cursor_of(s), c.cursor);
+    EXPECT_TRUE(log.events.empty());
+  }
+}
+
+TEST(ScreenWindow, RefusedChangesNothingAcceptedHomesTheCursor) {
+  struct Case {
+    Rect window;
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {{30, 10, 50, 20}, true},  {{30, 10, 30, 10}, true},  {{1, 1, 80, 25}, true},
+      {{50, 10, 30, 20}, false}, {{30, 20, 50, 10}, false}, {{1, 1, 81, 25}, false},
+      {{1, 1, 80, 26}, false},   {{0, 1, 80, 25}, false},   {{1, 0, 80, 25}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.window.left) + "," + std::to_string(c.window.top) + "," +
+                 std::to_string(c.window.right) + "," + std::to_string(c.window.bottom));
+    Screen s(80, 25);
+    fill_with_pattern(s);
+    ASSERT_TRUE(s.set_window(Rect{2, 2, 70, 20}));
+    ASSERT_TRUE(s.go_to(5, 6));
+    EventLog log;
+    s.set_observer(&log);
+    EXPECT_EQ(s.set_window(c.window), c.accepted);
+    const Rect want = c.accepted ? c.window : Rect{2, 2, 70, 20};
+    EXPECT_EQ(s.window(), want);
+    EXPECT_EQ(cursor_of(s),
+              c.accepted ? std::to_string(want.left) + "," + std::to_string(want.top) : "6,7");
+    // Nothing on the screen changes either way.
+    EXPECT_TRUE(log.events.empty());
+    EXPECT_EQ(s.cell(30, 10), pattern(30, 10));
+  }
+}
+
+// An equal window still moves the cursor to its corner.
+TEST(ScreenWindow, SameWindowAgainHomesTheCursor) {
+  Screen s(80, 25);
+  ASSERT_TRUE(s.set_window(kSmall));
+  s.write("abc");
+  ASSERT_TRUE(s.set_window(kSmall));
+  EXPECT_EQ(cursor_of(s), "30,10");
+}
+
+// Rows move up inside the window with their own attributes; the freed bottom row is
+// blank in the current attribute; the cursor and everything outside stay.
+TEST(ScreenDeleteLine, MovesRowsInsideTheWindowOnly) {
+  struct Case {
+    Rect window;
+    std::uint8_t row;  // window row of the cursor
+  };
+  const std::vector<Case> cases = {
+      {kWhole, 3}, {kWhole, 25}, {kSmall, 1}, {kSmall, 4}, {kSmall, 11}, {{30, 10, 30, 10}, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.window.left) + "-" + std::to_string(c.window.right) + " row " +
+                 std::to_string(c.row));
+    Screen s(80, 25);
+    fill_with_pattern(s);
+    ASSERT_TRUE(s.set_window(c.window));
+    ASSERT_TRUE(s.go_to(1, c.row));
+    s.set_attr(0x6F);
+    const std::string before = cursor_of(s);
+    s.delete_line();
+    EXPECT_EQ(cursor_of(s), before);
+    EXPECT_EQ(s.attr(), 0x6F);
+    const int r = c.window.top + c.row - 1;
+    for (int y = 1; y <= 25; ++y) {
+      for (int x = 1; x <= 80; ++x) {
+        const bool inside =
+            x >= c.window.left && x <= c.window.right && y >= r && y <= c.window.bottom;
+        Cell want = x == 80 && y == 25 ? Cell{} : pattern(x, y);
+        if (inside) {
+          want = y == c.window.bottom ? Cell{' ', 0x6F}
+                                      : (x == 80 && y + 1 == 25 ? Cell{} : pattern(x, y + 1));
+        }
+        ASSERT_EQ(s.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)), want)
+            << x << "," << y;
+      }
+    }
+  }
+}
+
+}  // namespace
