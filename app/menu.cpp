@@ -31,10 +31,10 @@ struct Choice {
 
 // Compared in this order; the first equal line runs.
 constexpr Choice kChoices[] = {
-    {"9", termdemo::DemoReadKey},
-    {"7", termdemo::DemoWindow},         {"6", termdemo::DemoWhereXY},
-    {"5", termdemo::DemoTextColor},      {"4", termdemo::DemoTextBackground},
-    {"3", termdemo::DemoVideo},          {"2", termdemo::DemoGotoXY},
+    {"9", termdemo::DemoReadKey},    {"8", termdemo::DemoAverage},
+    {"7", termdemo::DemoWindow},     {"6", termdemo::DemoWhereXY},
+    {"5", termdemo::DemoTextColor},  {"4", termdemo::DemoTextBackground},
+    {"3", termdemo::DemoVideo},      {"2", termdemo::DemoGotoXY},
     {"1", termdemo::DemoLineDelete},
 };
 

@@ -6,6 +6,7 @@
 namespace termdemo {
 
 using rt::discard_line;
+using rt::read_integer;
 using rt::read_line;
 using rt::write;
 using rt::write_line;
@@ -21,6 +22,7 @@ void DemoTextColor();
 // Windows
 void DemoWindow();
 // Input
+void DemoAverage();
 void DemoReadKey();
 
 }  // namespace termdemo

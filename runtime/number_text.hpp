@@ -1,6 +1,10 @@
 #pragma once
-// Number text for places that must not allocate: the runtime error report, the control
-// sequences a signal handler still sends.
+// Number text: the decimal writer for places that must not allocate (the runtime error
+// report, the control sequences a signal handler still sends), the rules by which a text
+// reads as a 32-bit integer, and the fixed 22-character form of a double.
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
 
 namespace rt {
 
@@ -15,5 +19,26 @@ inline char* put_decimal(char* out, unsigned value) {
   while (n != 0) *out++ = digits[--n];
   return out;
 }
+
+// An integer read takes at most this many characters as its number text.
+inline constexpr std::size_t kMaxNumberText = 255;
+
+// What a number text reads as: `error` is 0, or the runtime error number with `value` 0.
+struct IntegerText {
+  std::int32_t value = 0;
+  int error = 0;
+};
+
+// The whole of `text`: optional sign, optional base prefix, one or more digits of the
+// base, within the 32-bit limits.
+IntegerText integer_from_text(std::string_view text);
+
+// Every double is written as exactly this many characters.
+inline constexpr std::size_t kDoubleTextSize = 22;
+
+// Writes `value` as sign or blank, d.dddddddddddddd, "E", exponent sign, three exponent
+// digits, and returns the end. Infinities and not-a-number come out as words right-aligned
+// in the same 22 characters.
+char* put_double(char* out, double value);
 
 }  // namespace rt

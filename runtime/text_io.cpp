@@ -2,7 +2,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "fd_io.hpp"
+#include "number_text.hpp"
 
 namespace rt {
 
@@ -34,6 +37,22 @@ bool ensure_line() {
   }
   current.line_end_pending = true;
   return true;
+}
+
+bool is_separator(char c) {
+  return static_cast<unsigned char>(c) <= ' ';
+}
+
+// Drops separators, the line ends between lines included, up to the next character of a
+// number text; false when the input ends first.
+bool skip_separators() {
+  for (;;) {
+    if (!ensure_line()) return false;
+    const std::string& text = current.text;
+    while (current.pos < text.size() && is_separator(text[current.pos])) ++current.pos;
+    if (current.pos < text.size()) return true;
+    current.line_end_pending = false;
+  }
 }
 
 }  // namespace
@@ -81,6 +100,24 @@ void discard_line() {
     current.line_end_pending = false;
   }
   io_check();
+}
+
+std::int32_t read_integer() {
+  std::int32_t value = 0;
+  if (skip_separators()) {
+    // The character that ends the number text, or whatever follows its 255th character,
+    // stays for the next read or discard.
+    const std::string_view rest = std::string_view(current.text).substr(current.pos);
+    const auto end = rest.begin() + std::min(rest.size(), kMaxNumberText);
+    const auto length =
+        static_cast<std::size_t>(std::find_if(rest.begin(), end, is_separator) - rest.begin());
+    current.pos += length;
+    const IntegerText read = integer_from_text(rest.substr(0, length));
+    if (read.error != 0) set_io_error(read.error);
+    value = read.value;
+  }
+  io_check();
+  return value;
 }
 
 bool input_ended() {

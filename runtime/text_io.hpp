@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "exit.hpp"
+#include "number_text.hpp"
 
 namespace rt {
 
@@ -55,6 +56,12 @@ requires(!std::same_as<T, char> && !std::same_as<T, bool>) void append_item(std:
   out.append(digits, result.ptr);
 }
 
+// A double with no width given: always its 22 characters.
+inline void append_item(std::string& out, double value) {
+  char text[kDoubleTextSize];
+  out.append(text, put_double(text, value));
+}
+
 std::string& write_buffer();
 void send_write();
 
@@ -80,6 +87,11 @@ std::string read_line();
 // Skips the rest of the current line through its line end; when that end was already
 // taken, reads one more whole line and drops it.
 void discard_line();
+
+// Skips characters 0 to 32 across lines, then reads one number text; 0 at end of input.
+// A text that is no number in range records error 106, which the I/O check turns into
+// the runtime error.
+std::int32_t read_integer();
 
 // True once a line read has met the end of standard input.
 bool input_ended();

@@ -1,5 +1,5 @@
-// The runtime's text streams: how write items are formatted, and how line reads and
-// discards share the current input line.
+// The runtime's text streams: how write items are formatted, and how line reads, integer
+// reads and discards share the current input line.
 #include "text_io.hpp"
 
 #include <gtest/gtest.h>
@@ -61,6 +61,13 @@ TEST_F(TextOutput, OneWriteReachesTheDeviceAsOnePiece) {
   EXPECT_EQ(out.writes, 2);
 }
 
+TEST_F(TextOutput, ADoubleIsItsTwentyTwoCharacters) {
+  rt::write_line("Their average is ", 6 / 3.0);
+  rt::write(-5 / 3.0, 'x');
+  EXPECT_EQ(out.text, "Their average is  2.00000000000000E+000\n-1.66666666666667E+000x");
+  EXPECT_EQ(out.writes, 2);
+}
+
 class TextInput : public testing::Test {
  protected:
   void use(std::deque<std::string> lines) {
@@ -98,6 +105,65 @@ TEST_F(TextInput, EndOfInputGivesEmptyLinesAndIsRemembered) {
   rt::discard_line();
   EXPECT_EQ(rt::read_line(), "");
   EXPECT_TRUE(rt::input_ended());
+  rt::discard_line();
+  EXPECT_EQ(rt::read_line(), "");
+}
+
+// Control characters count as blanks; empty lines and line ends are skipped too, and no
+// line is read beyond the one holding the last number.
+TEST_F(TextInput, IntegersSkipSeparatorsAcrossLines) {
+  use({"", " \t\x04 1", "\x1a\x1a", std::string("\x01") + "2\t\x1a\r" + "3", "after"});
+  EXPECT_EQ(rt::read_integer(), 1);
+  EXPECT_EQ(in->reads, 2);
+  EXPECT_EQ(rt::read_integer(), 2);
+  EXPECT_EQ(rt::read_integer(), 3);
+  EXPECT_EQ(in->reads, 4);
+  rt::discard_line();
+  EXPECT_EQ(in->reads, 4);
+  EXPECT_EQ(rt::read_line(), "after");
+}
+
+// After "1 2 3 4 5" the first discard only takes the rest and the line end; the second
+// reads the whole next line.
+TEST_F(TextInput, DiscardAfterIntegersTakesTheRestOfTheirLine) {
+  use({"1 2 3 4 5", "typed at the wait", "next"});
+  EXPECT_EQ(rt::read_integer(), 1);
+  EXPECT_EQ(rt::read_integer(), 2);
+  EXPECT_EQ(rt::read_integer(), 3);
+  rt::discard_line();
+  EXPECT_EQ(in->reads, 1);
+  rt::discard_line();
+  EXPECT_EQ(in->reads, 2);
+  EXPECT_EQ(rt::read_line(), "next");
+}
+
+TEST_F(TextInput, TheCharacterEndingANumberStaysForTheNextRead) {
+  use({"12 rest", "$1F\t&17"});
+  EXPECT_EQ(rt::read_integer(), 12);
+  EXPECT_EQ(rt::read_line(), " rest");
+  EXPECT_EQ(rt::read_integer(), 31);
+  EXPECT_EQ(rt::read_integer(), 15);
+}
+
+// 255 characters at most: what follows is a number text of its own.
+TEST_F(TextInput, ANumberTextEndsAfter255Characters) {
+  const std::string zeros(255, '0');
+  use({zeros + "7 " + zeros + "0012", "8"});
+  EXPECT_EQ(rt::read_integer(), 0);
+  EXPECT_EQ(rt::read_integer(), 7);
+  EXPECT_EQ(rt::read_integer(), 0);
+  EXPECT_EQ(rt::read_integer(), 12);
+  EXPECT_EQ(in->reads, 1);
+  EXPECT_EQ(rt::read_integer(), 8);
+}
+
+TEST_F(TextInput, IntegersAtTheEndOfInputAreZero) {
+  use({"5", "  "});
+  EXPECT_EQ(rt::read_integer(), 5);
+  EXPECT_EQ(rt::read_integer(), 0);
+  EXPECT_TRUE(rt::input_ended());
+  EXPECT_EQ(rt::read_integer(), 0);
+  rt::discard_line();
   rt::discard_line();
   EXPECT_EQ(rt::read_line(), "");
 }
