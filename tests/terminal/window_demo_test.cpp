@@ -169,3 +169,41 @@ TEST(Window, LargerScreenKeepsTheTopLeft80By25) {
 
 }  // namespace
 }  // namespace termtest
+
+namespace termtest {
+namespace {
+
+// A special key gives two codes: at the first prompt its second code answers the second
+// prompt at once; at the second prompt it is left for the next menu line, as if typed.
+TEST(Window, SpecialKeyCodesAnswerTheNextRead) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> keys;  // one per prompt that waits
+    std::string row11;              // at the next menu prompt
+  };
+  const std::vector<Case> cases = {
+      {"AtTheFirstPrompt", {"\x1b[A"}, ""},
+      {"AtTheSecondPrompt", {"a", "\x1b[A"}, "H"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PtySession pty({TERMDEMO_PATH});
+    ASSERT_TRUE(wait_for_menu(pty));
+    choose(pty, "7");
+    ASSERT_TRUE(pty.wait_for("the first prompt", [&] { return pty.cursor() == Position{42, 17}; }));
+    pty.send(c.keys[0]);
+    if (c.keys.size() > 1) {
+      ASSERT_TRUE(pty.wait_for("the second prompt", [&] {
+        return pty.cursor() == Position{49, 12};
+      }));
+      pty.send(c.keys[1]);
+    }
+    ASSERT_TRUE(pty.wait_for("the next menu", [&] {
+      return termdemo::menus_drawn(pty) == 2 && pty.row_text(11) == c.row11 &&
+             pty.cursor() == Position{static_cast<int>(c.row11.size()) + 1, 11};
+    }));
+  }
+}
+
+}  // namespace
+}  // namespace termtest
