@@ -15,16 +15,6 @@ using termdemo::wait_for_menu;
 
 constexpr int kPromptRow = 12;
 
-testing::AssertionResult start_option_8(PtySession& pty) {
-  auto menu = wait_for_menu(pty);
-  if (!menu) return menu;
-  pty.send("8\r");
-  return pty.wait_for("the prompt", [&] {
-    return pty.row_text(11) == "8" && pty.row_text(kPromptRow) == "Please enter three numbers:" &&
-           pty.cursor() == Position{1, kPromptRow + 1};
-  });
-}
-
 struct TypedCase {
   const char* name;
   std::string keys;
@@ -42,7 +32,7 @@ class Average : public testing::TestWithParam<TypedCase> {};
 TEST_P(Average, ShowsTheResultThenWaitsForOneMoreLine) {
   const TypedCase& c = GetParam();
   PtySession pty({TERMDEMO_PATH});
-  ASSERT_TRUE(start_option_8(pty));
+  ASSERT_TRUE(termdemo::start_option(pty, "8", "Please enter three numbers:"));
   pty.send(c.keys);
   const int result_row = kPromptRow + 1 + static_cast<int>(c.echo.size());
   ASSERT_TRUE(pty.wait_for("the result row", [&] {
@@ -101,7 +91,7 @@ class BadNumber : public testing::TestWithParam<BadCase> {};
 TEST_P(BadNumber, EndsWithRuntimeError106AndTheSettingsBack) {
   const BadCase& c = GetParam();
   PtySession pty({TERMDEMO_PATH});
-  ASSERT_TRUE(start_option_8(pty));
+  ASSERT_TRUE(termdemo::start_option(pty, "8", "Please enter three numbers:"));
   pty.send(c.keys + "\r");
   int status = 0;
   ASSERT_TRUE(pty.wait_exit(&status)) << pty.screen_dump();

@@ -18,17 +18,10 @@ using termdemo::wrapped;
 const std::string kOops =
     "Oops, Line 2 is listed twice, let's delete the line at the cursor postion";
 
-testing::AssertionResult rows_are(const VtScreen& screen, const std::vector<std::string>& rows) {
-  for (int row = 1; row <= screen.rows(); ++row) {
-    const std::size_t i = static_cast<std::size_t>(row - 1);
-    const std::string want = i < rows.size() ? rows[i] : "";
-    if (screen.row_text(row) != want) {
-      return testing::AssertionFailure()
-             << "row " << row << " is \"" << screen.row_text(row) << "\", want \"" << want << "\"\n"
-             << screen.rows_dump();
-    }
-  }
-  return testing::AssertionSuccess();
+// The whole screen: rows past `rows` are empty.
+testing::AssertionResult screen_is(const VtScreen& screen, std::vector<std::string> rows) {
+  rows.resize(static_cast<std::size_t>(screen.rows()));
+  return rows_are(screen, 1, rows);
 }
 
 std::vector<std::string> with_menu(std::vector<std::string> below) {
@@ -45,7 +38,7 @@ TEST(LineDelete, RowThreeGoesAfterTheKey) {
   ASSERT_TRUE(pty.wait_for("the key awaited on row 3", [&] {
     return pty.cursor() == Position{1, 3} && pty.row_text(18) == kOops;
   }));
-  EXPECT_TRUE(rows_are(*pty.replay(pty.bytes_received()), awaiting));
+  EXPECT_TRUE(screen_is(*pty.replay(pty.bytes_received()), awaiting));
 
   pty.send("k");
   const auto after = before_clear(pty, mark);
@@ -53,7 +46,7 @@ TEST(LineDelete, RowThreeGoesAfterTheKey) {
   rows.insert(rows.end(), kMenu.begin() + 3, kMenu.end());
   for (const char* row : {"1", "", "Line 1", "Line 2", "Line 2", "Line 3", ""}) rows.push_back(row);
   rows.push_back(kOops);
-  EXPECT_TRUE(rows_are(*after, rows));
+  EXPECT_TRUE(screen_is(*after, rows));
   ASSERT_TRUE(wait_for_menu(pty, 2));
 }
 
@@ -91,7 +84,7 @@ TEST(WhereXY, ReportsWhereTheLineBegins) {
   ASSERT_TRUE(wait_for_menu(pty));
   const std::size_t mark = choose(pty, "6");
   const auto shown = before_clear(pty, mark);
-  EXPECT_TRUE(rows_are(*shown, with_menu({"6", "Cursor postion: X=1 Y=12"})));
+  EXPECT_TRUE(screen_is(*shown, with_menu({"6", "Cursor postion: X=1 Y=12"})));
   ASSERT_TRUE(wait_for_menu(pty, 2));
 }
 

@@ -434,6 +434,21 @@ std::string VtScreen::rows_dump() const {
   return out;
 }
 
+testing::AssertionResult rows_are(const VtScreen& screen, int from,
+                                  const std::vector<std::string>& rows) {
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const int row = from + static_cast<int>(i);
+    std::string want = rows[i];
+    want.erase(want.find_last_not_of(' ') + 1);
+    if (screen.row_text(row) != want) {
+      return testing::AssertionFailure()
+             << "row " << row << " is \"" << screen.row_text(row) << "\", want \"" << want << "\"\n"
+             << screen.rows_dump();
+    }
+  }
+  return testing::AssertionSuccess();
+}
+
 TempFile::TempFile(std::string_view contents) {
   std::string name = testing::TempDir() + "termtest_XXXXXX";
   int fd = mkstemp(name.data());
@@ -532,6 +547,17 @@ bool at_fresh_prompt(const PtySession& pty) {
 testing::AssertionResult wait_for_menu(PtySession& pty, std::size_t count) {
   return pty.wait_for("menu pass " + std::to_string(count) + " at a fresh prompt",
                       [&] { return menus_drawn(pty) >= count && at_fresh_prompt(pty); });
+}
+
+testing::AssertionResult start_option(PtySession& pty, std::string_view digit,
+                                      std::string_view prompt) {
+  auto menu = wait_for_menu(pty);
+  if (!menu) return menu;
+  choose(pty, digit);
+  return pty.wait_for(prompt, [&] {
+    return pty.row_text(11) == digit && pty.row_text(12) == prompt &&
+           pty.cursor() == Position{1, 13};
+  });
 }
 
 std::size_t choose(PtySession& pty, std::string_view line) {

@@ -117,6 +117,7 @@ class PtySession {
   testing::AssertionResult wait_for(std::string_view what, const std::function<bool()>& done,
                                     milliseconds timeout = kDefaultTimeout);
 
+  const VtScreen& screen() const { return vt_; }
   std::string row_text(int row) const { return vt_.row_text(row); }
   Cell cell(int col, int row) const { return vt_.cell(col, row); }
   Position cursor() const { return vt_.cursor(); }
@@ -184,6 +185,10 @@ class TempFile {
   std::string path_;
 };
 
+// Rows `from` onwards hold `rows`, blanks at their ends aside.
+testing::AssertionResult rows_are(const VtScreen& screen, int from,
+                                  const std::vector<std::string>& rows);
+
 // Compares what a restore must put back: the flags and the control characters.
 bool same_settings(const termios& a, const termios& b);
 std::string describe_settings(const termios& t);
@@ -206,6 +211,11 @@ std::size_t menus_drawn(const PtySession& pty);
 bool at_fresh_prompt(const PtySession& pty);
 // Waits for pass number `count` and its fresh prompt.
 testing::AssertionResult wait_for_menu(PtySession& pty, std::size_t count = 1);
+
+// At the first menu, types `digit` and Enter and waits for the routine's first line,
+// `prompt`, on row 12 with the cursor below it.
+testing::AssertionResult start_option(PtySession& pty, std::string_view digit,
+                                      std::string_view prompt);
 
 // Types `line` and Enter; returns how much output there was before, to pass to
 // before_clear.

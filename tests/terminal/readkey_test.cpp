@@ -9,16 +9,6 @@ namespace {
 using termdemo::menus_drawn;
 using termdemo::wait_for_menu;
 
-testing::AssertionResult start_option_9(PtySession& pty) {
-  auto menu = wait_for_menu(pty);
-  if (!menu) return menu;
-  pty.send("9\r");
-  return pty.wait_for("Press key", [&] {
-    return pty.row_text(11) == "9" && pty.row_text(12) == "Press key" &&
-           pty.cursor() == Position{1, 13};
-  });
-}
-
 // The routine waits for Enter: typed text joins the echo until then.
 void expect_line_then_menu(PtySession& pty, const std::string& row14) {
   pty.send("ok");
@@ -50,7 +40,7 @@ class ReadKey : public testing::TestWithParam<KeyCase> {};
 TEST_P(ReadKey, ShowsTheKeyThenReadsALine) {
   const KeyCase& c = GetParam();
   PtySession pty({TERMDEMO_PATH});
-  ASSERT_TRUE(start_option_9(pty));
+  ASSERT_TRUE(termdemo::start_option(pty, "9", "Press key"));
   pty.send(c.keys);
   ASSERT_TRUE(pty.wait_for("the key shown", [&] {
     return pty.row_text(13) == c.row13 && pty.row_text(14) == c.row14 &&
@@ -75,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(Option9, ReadKey,
 // Further apart than the 10 ms pause: two keys, 27 for ReadKey and "x" for the line.
 TEST(Option9, EscapeThenALetterLaterAreTwoKeys) {
   PtySession pty({TERMDEMO_PATH});
-  ASSERT_TRUE(start_option_9(pty));
+  ASSERT_TRUE(termdemo::start_option(pty, "9", "Press key"));
   pty.send("\x1b");
   // The Escape alone must come back as a key before the letter is even typed: waiting
   // for that, rather than for a fixed gap, keeps a loaded machine from turning it into Alt.

@@ -29,21 +29,6 @@ std::string overlay(std::string outside, const std::string& inside) {
   return outside + inside;
 }
 
-testing::AssertionResult rows_are(const PtySession& pty, int from,
-                                  const std::vector<std::string>& rows) {
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const int row = from + static_cast<int>(i);
-    std::string want = rows[i];
-    want.erase(want.find_last_not_of(' ') + 1);
-    if (pty.row_text(row) != want) {
-      return testing::AssertionFailure()
-             << "row " << row << " is \"" << pty.row_text(row) << "\", want \"" << want << "\"\n"
-             << pty.screen_dump();
-    }
-  }
-  return testing::AssertionSuccess();
-}
-
 TEST(Window, WholeSequenceOn80By25) {
   PtySession pty({TERMDEMO_PATH});
   ASSERT_TRUE(wait_for_menu(pty));
@@ -59,7 +44,7 @@ TEST(Window, WholeSequenceOn80By25) {
   for (std::size_t i = 0; i < left.size(); ++i) {
     rows.push_back(i < inside.size() ? overlay(left[i], inside[i]) : left[i]);
   }
-  EXPECT_TRUE(rows_are(pty, 1, rows));
+  EXPECT_TRUE(rows_are(pty.screen(), 1, rows));
 
   pty.send("a");
   ASSERT_TRUE(pty.wait_for("the second prompt", [&] { return pty.cursor() == Position{49, 12}; }));
@@ -71,7 +56,7 @@ TEST(Window, WholeSequenceOn80By25) {
                        ? overlay(left[i], cleared[i])
                        : left[i].substr(0, std::min<std::size_t>(left[i].size(), 29)));
   }
-  EXPECT_TRUE(rows_are(pty, 1, rows));
+  EXPECT_TRUE(rows_are(pty.screen(), 1, rows));
 
   pty.send("b");
   const auto back = before_clear(pty, mark, 2);
@@ -113,10 +98,10 @@ TEST(Window, SmallWindowStaysWhenTheScreenIsShorter) {
     rows.push_back(overlay(i < outside.size() ? outside[i] : "", inside[i]));
   }
   const auto menu_in_window = [&] {
-    return rows_are(pty, 1, rows) && pty.cursor() == Position{30, 20};
+    return rows_are(pty.screen(), 1, rows) && pty.cursor() == Position{30, 20};
   };
   run_option_7(pty, menu_in_window);
-  EXPECT_TRUE(rows_are(pty, 1, rows));
+  EXPECT_TRUE(rows_are(pty.screen(), 1, rows));
   // Choosing 7 again does not leave it.
   run_option_7(pty, menu_in_window);
 }
@@ -130,13 +115,13 @@ TEST(Window, BothRefusedOnASmallScreen) {
   const std::size_t mark = choose(pty, "7");
   ASSERT_TRUE(pty.wait_for("the first prompt", [&] { return pty.cursor() == Position{34, 15}; }));
   EXPECT_TRUE(rows_are(
-      pty, 11,
+      pty.screen(), 11,
       {kAnnounce, kLong.substr(0, 40), kLong.substr(40, 40), kLong.substr(80), kFirstPrompt}));
   pty.send("a");
   ASSERT_TRUE(pty.wait_for("the second prompt", [&] { return pty.cursor() == Position{22, 2}; }));
   std::vector<std::string> rows = {kSecondPrompt.substr(0, 40), kSecondPrompt.substr(40)};
   rows.resize(15);
-  EXPECT_TRUE(rows_are(pty, 1, rows));
+  EXPECT_TRUE(rows_are(pty.screen(), 1, rows));
   pty.send("b");
   // The window cleared after the first key was the whole screen too.
   const auto back = before_clear(pty, mark, 3);

@@ -187,7 +187,8 @@ TEST_F(AnsiTest, WholeScreenScrollIsLineFeedOnBottomRow) {
   EXPECT_EQ(screen.cell(1, 25), (Cell{' ', 0x17}));
 }
 
-TEST_F(AnsiTest, LastColumnLeavesOnlyTheRowKnown) {
+// Cursor moves around wraps, and rows moved by scrolling and line deletion.
+TEST_F(AnsiTest, WrapsScrollsAndDeletedLinesBytes) {
   struct Case {
     const char* name;
     std::function<void(Screen&)> run;
@@ -229,6 +230,42 @@ TEST_F(AnsiTest, LastColumnLeavesOnlyTheRowKnown) {
          s.write("xyz");
        },
        "\x1b[25;79Hxy\r\nz"},
+      // Rows that move: the terminal moves them itself when the window spans its width,
+      // in a scrolling region unless the window is its full height; otherwise the rows are
+      // redrawn, a blank end of a row erased rather than written.
+      {"line deleted on the whole screen",
+       [](Screen& s) {
+         s.go_to(1, 3);
+         s.set_attr(0x1F);
+         s.delete_line();
+       },
+       "\x1b[1;44m\x1b[3H\x1b[M"},
+      {"line deleted in a full-width window",
+       [](Screen& s) {
+         s.set_window(Rect{1, 5, 80, 20});
+         s.go_to(1, 3);
+         s.delete_line();
+       },
+       "\x1b[5;20r\x1b[7H\x1b[M\x1b[r\x1b[7H"},
+      {"full-width window scrolls in its region",
+       [](Screen& s) {
+         s.set_window(Rect{1, 5, 80, 20});
+         s.go_to(1, 16);
+         s.write("z\n");
+       },
+       "\x1b[20Hz\x1b[5;20r\x1b[20H\n\x1b[r\x1b[20H"},
+      {"narrow window redraws, short blank ends written",
+       [](Screen& s) {
+         s.set_window(Rect{10, 2, 12, 3});
+         s.write("abcde\n");
+       },
+       "\x1b[2;10Habc\x1b[3;10Hde\x1b[2;10Hde \x1b[3;10H   \b\b\b"},
+      {"narrow window redraws, long blank ends erased",
+       [](Screen& s) {
+         s.set_window(Rect{10, 2, 19, 3});
+         s.write("abc\nd\n");
+       },
+       "\x1b[2;10Habc\x1b[3;10Hd\x1b[2;10Hd\x1b[9X\x1b[3;10H\x1b[10X"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -284,62 +321,6 @@ TEST_F(AnsiTest, EraseEchoBlanksTheCellBeforeTheCursor) {
   screen.write("ab");
   screen.write("\b \b");
   EXPECT_BYTES(flush(), "ab\b \b");
-}
-
-// Rows that move: the terminal moves them itself when the window spans its width, in a
-// scrolling region unless the window is its full height; otherwise the rows are redrawn,
-// a blank end of a row erased rather than written.
-TEST_F(AnsiTest, MovedRowsBytes) {
-  struct Case {
-    const char* name;
-    std::function<void(Screen&)> run;
-    const char* bytes;
-  };
-  const std::vector<Case> cases = {
-      {"line deleted on the whole screen",
-       [](Screen& s) {
-         s.go_to(1, 3);
-         s.set_attr(0x1F);
-         s.delete_line();
-       },
-       "\x1b[1;44m\x1b[3H\x1b[M"},
-      {"line deleted in a full-width window",
-       [](Screen& s) {
-         s.set_window(Rect{1, 5, 80, 20});
-         s.go_to(1, 3);
-         s.delete_line();
-       },
-       "\x1b[5;20r\x1b[7H\x1b[M\x1b[r\x1b[7H"},
-      {"full-width window scrolls in its region",
-       [](Screen& s) {
-         s.set_window(Rect{1, 5, 80, 20});
-         s.go_to(1, 16);
-         s.write("z\n");
-       },
-       "\x1b[20Hz\x1b[5;20r\x1b[20H\n\x1b[r\x1b[20H"},
-      {"narrow window redraws, short blank ends written",
-       [](Screen& s) {
-         s.set_window(Rect{10, 2, 12, 3});
-         s.write("abcde\n");
-       },
-       "\x1b[2;10Habc\x1b[3;10Hde\x1b[2;10Hde \x1b[3;10H   \b\b\b"},
-      {"narrow window redraws, long blank ends erased",
-       [](Screen& s) {
-         s.set_window(Rect{10, 2, 19, 3});
-         s.write("abc\nd\n");
-       },
-       "\x1b[2;10Habc\x1b[3;10Hd\x1b[2;10Hd\x1b[9X\x1b[3;10H\x1b[10X"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Screen s(80, 25);
-    AnsiRenderer r;
-    s.set_observer(&r);
-    r.set_terminal_cursor(1, 1);
-    c.run(s);
-    r.prepare_flush(s);
-    EXPECT_BYTES(r.buffer(), c.bytes);
-  }
 }
 
 // What a terminal does with the bytes: enough of it to check that the renderer's output
