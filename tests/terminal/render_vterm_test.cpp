@@ -55,11 +55,12 @@ const Case kCases[] = {
        s.set_attr(0x6A);
        s.write("wraps " + std::string(100, '+') + "\nand scrolls\n");
      }},
-    {"NarrowWindowRedraws", 80, 25,
+    {"NarrowWindowClearsAndRedraws", 80, 25,
      [](con::Screen& s) {
        coloured_rows(s, 24);
        s.set_window(Rect{30, 10, 50, 20});
        s.set_attr(0x2F);
+       s.clear_window();
        coloured_rows(s, 14);
        s.go_to(1, 2);
        s.set_attr(0x5C);
