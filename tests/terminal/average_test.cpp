@@ -11,7 +11,6 @@ namespace termtest {
 namespace {
 
 using termdemo::menus_drawn;
-using termdemo::wait_for_menu;
 
 constexpr int kPromptRow = 12;
 
@@ -45,16 +44,7 @@ TEST_P(Average, ShowsTheResultThenWaitsForOneMoreLine) {
   EXPECT_EQ(count_of(pty.output(), "Please enter"), 1u);
 
   // Whatever the last line holds is thrown away; only its Enter brings the menu back.
-  pty.send("4 x");
-  ASSERT_TRUE(
-      pty.wait_for("the last line echoed", [&] { return pty.row_text(result_row + 1) == "4 x"; }));
-  EXPECT_EQ(menus_drawn(pty), 1u);
-  pty.send("\r");
-  ASSERT_TRUE(wait_for_menu(pty, 2));
-  pty.send("0\r");
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 0");
+  termdemo::expect_line_discarded_then_menu(pty, result_row + 1, "", "4 x");
 }
 
 INSTANTIATE_TEST_SUITE_P(

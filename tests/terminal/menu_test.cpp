@@ -7,6 +7,7 @@
 namespace termtest {
 namespace {
 
+using termdemo::expect_ends_with_0;
 using termdemo::menus_drawn;
 using termdemo::wait_for_menu;
 
@@ -21,13 +22,6 @@ void PrintTo(const KeyCase& c, std::ostream* out) {
 
 std::string case_name(const testing::TestParamInfo<KeyCase>& info) {
   return info.param.name;
-}
-
-void expect_ends_with_0(PtySession& pty, std::string_view keys = "0\r") {
-  pty.send(keys);
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 0");
 }
 
 class Redraw : public testing::TestWithParam<KeyCase> {};

@@ -560,6 +560,24 @@ testing::AssertionResult start_option(PtySession& pty, std::string_view digit,
   });
 }
 
+void expect_ends_with_0(PtySession& pty, std::string_view keys) {
+  pty.send(keys);
+  int status = 0;
+  ASSERT_TRUE(pty.wait_exit(&status));
+  EXPECT_EQ(describe_status(status), "exit status 0");
+}
+
+void expect_line_discarded_then_menu(PtySession& pty, int row, const std::string& before,
+                                     const std::string& typed) {
+  pty.send(typed);
+  ASSERT_TRUE(pty.wait_for("the last line echoed on row " + std::to_string(row),
+                           [&] { return pty.row_text(row) == before + typed; }));
+  EXPECT_EQ(menus_drawn(pty), 1u);
+  pty.send("\r");
+  ASSERT_TRUE(wait_for_menu(pty, 2));
+  expect_ends_with_0(pty);
+}
+
 std::size_t choose(PtySession& pty, std::string_view line) {
   const std::size_t mark = pty.bytes_received();
   pty.send(std::string(line) + "\r");

@@ -217,6 +217,14 @@ testing::AssertionResult wait_for_menu(PtySession& pty, std::size_t count = 1);
 testing::AssertionResult start_option(PtySession& pty, std::string_view digit,
                                       std::string_view prompt);
 
+// Types `keys` (by default the line "0") and expects the program to end with status 0.
+void expect_ends_with_0(PtySession& pty, std::string_view keys = "0\r");
+
+// A routine's final line read: `typed` joins the echo on `row` after `before`, the menu
+// comes back only with Enter, and "0" then ends the program.
+void expect_line_discarded_then_menu(PtySession& pty, int row, const std::string& before,
+                                     const std::string& typed);
+
 // Types `line` and Enter; returns how much output there was before, to pass to
 // before_clear.
 std::size_t choose(PtySession& pty, std::string_view line);

@@ -6,23 +6,6 @@
 namespace termtest {
 namespace {
 
-using termdemo::menus_drawn;
-using termdemo::wait_for_menu;
-
-// The routine waits for Enter: typed text joins the echo until then.
-void expect_line_then_menu(PtySession& pty, const std::string& row14) {
-  pty.send("ok");
-  ASSERT_TRUE(
-      pty.wait_for("ok echoed on row 14", [&] { return pty.row_text(14) == row14 + "ok"; }));
-  EXPECT_EQ(menus_drawn(pty), 1u);
-  pty.send("\r");
-  ASSERT_TRUE(wait_for_menu(pty, 2));
-  pty.send("0\r");
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 0");
-}
-
 struct KeyCase {
   const char* name;
   std::string keys;
@@ -46,7 +29,7 @@ TEST_P(ReadKey, ShowsTheKeyThenReadsALine) {
     return pty.row_text(13) == c.row13 && pty.row_text(14) == c.row14 &&
            pty.cursor() == Position{static_cast<int>(c.row14.size()) + 1, 14};
   }));
-  expect_line_then_menu(pty, c.row14);
+  termdemo::expect_line_discarded_then_menu(pty, 14, c.row14, "ok");
 }
 
 INSTANTIATE_TEST_SUITE_P(Option9, ReadKey,
@@ -75,7 +58,7 @@ TEST(Option9, EscapeThenALetterLaterAreTwoKeys) {
   ASSERT_TRUE(pty.wait_for("x echoed by the line read", [&] {
     return pty.row_text(14) == "x" && pty.cursor() == Position{2, 14};
   }));
-  expect_line_then_menu(pty, "x");
+  termdemo::expect_line_discarded_then_menu(pty, 14, "x", "ok");
 }
 
 }  // namespace
