@@ -93,8 +93,7 @@ TEST_P(Colours, EachLineInItsAttributeThenTheMenuInTheOneLeft) {
   }
   ASSERT_TRUE(wait_for_menu(pty, ++passes));
   for (int row = 1; row <= 10; ++row) {
-    expect_row(*pty.replay(pty.bytes_received()), row,
-               std::string(termdemo::kMenu[static_cast<std::size_t>(row - 1)]),
+    expect_row(pty.screen(), row, std::string(termdemo::kMenu[static_cast<std::size_t>(row - 1)]),
                static_cast<std::uint8_t>(c.left));
   }
   // The next choice is echoed in it too.

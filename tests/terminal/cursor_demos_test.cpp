@@ -38,7 +38,7 @@ TEST(LineDelete, RowThreeGoesAfterTheKey) {
   ASSERT_TRUE(pty.wait_for("the key awaited on row 3", [&] {
     return pty.cursor() == Position{1, 3} && pty.row_text(18) == kOops;
   }));
-  EXPECT_TRUE(screen_is(*pty.replay(pty.bytes_received()), awaiting));
+  EXPECT_TRUE(screen_is(pty.screen(), awaiting));
 
   pty.send("k");
   const auto after = before_clear(pty, mark);
