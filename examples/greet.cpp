@@ -1,0 +1,41 @@
+// Asks for a name, greets it in a blue-backed window, and shows the codes of the next key:
+// a window, colours, a line read and ReadKey from the termdemo console library.
+#include <string>
+#include <termdemo/console.hpp>
+#include <termdemo/exit.hpp>
+#include <termdemo/text_io.hpp>
+
+int main() {
+  // The runtime first, then the console takes over standard input and output.
+  rt::init();
+  con::start();
+
+  ClearWindow();
+  TextColor(14);  // yellow, bright
+  rt::write_line("termdemo console library example");
+  NormVideo();
+  rt::write("Your name: ");
+  const std::string name = rt::read_line();
+  rt::discard_line();
+
+  // Text wraps at the window's right edge, 30 columns from its left.
+  Window(11, 5, 40, 12);
+  TextColor(15);
+  TextBackground(1);
+  rt::write_line("Hello, ", name, "! This window is 30 columns wide.");
+  NormVideo();
+  rt::write("Press a key: ");
+  const auto code = [] { return static_cast<unsigned>(static_cast<unsigned char>(ReadKey())); };
+  const unsigned key = code();
+  // A special key gives 0 and then its code; at the end of input every read gives 0.
+  if (key == 0) {
+    rt::write_line("code 0 ", code());
+  } else {
+    rt::write_line("code ", key);
+  }
+
+  Window(1, 1, 80, 25);
+  GotoXY(1, 14);
+  // Finalisers run here: the console sends what it holds and puts the terminal back.
+  rt::halt(0);
+}

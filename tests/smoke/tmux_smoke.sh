@@ -1,0 +1,178 @@
+#!/usr/bin/env bash
+# termdemo in a real terminal: an 80 by 25 tmux pane on a private tmux server. Types choices
+# with send-keys, reads the screen with capture-pane (-e for the colours), and checks the
+# menu, the colours option 5 leaves, option 7's window, the exit with "0", and that the
+# pane's terminal settings are the same after the program as before it.
+# Usage: tests/smoke/tmux_smoke.sh path/to/termdemo
+set -uo pipefail
+
+program=$(realpath "${1:?usage: $0 path/to/termdemo}")
+patience=${SMOKE_TIMEOUT:-60}  # seconds for each screen to appear; generous for loaded machines
+
+work=$(mktemp -d)
+# A server of our own on a socket inside the work directory, so nothing else shares it and
+# nothing of it is left behind.
+tmux_() { tmux -S "$work/socket" "$@"; }
+cleanup() {
+  tmux_ kill-server 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+unset TMUX
+
+detail=""  # what the last check saw, for the failure message
+fail() {
+  echo "FAIL: $*"
+  [ -z "$detail" ] || echo "$detail"
+  echo "--- pane:"
+  tmux_ capture-pane -p -t smoke 2>/dev/null
+  exit 1
+}
+
+# The pane records the settings of its terminal around the program, and its status.
+cat >"$work/pane.sh" <<EOF
+stty -g >"$work/before"; stty -a >"$work/before.txt"
+"$program"
+echo \$? >"$work/status"
+stty -g >"$work/after"; stty -a >"$work/after.txt"
+# Keeps the pane, and what termdemo left on it, until the server is killed.
+exec sleep 3600
+EOF
+cat >"$work/tmux.conf" <<'EOF'
+set -g default-terminal screen
+set -g default-shell /bin/sh
+set -g history-limit 0
+EOF
+
+screen=""
+# Polls the pane until the named check, run on $screen, holds.
+wait_for() {
+  detail=""
+  local what=$1 deadline=$((SECONDS + patience))
+  shift
+  while :; do
+    screen=$(tmux_ capture-pane -p -t smoke)
+    "$@" && return 0
+    ((SECONDS < deadline)) || fail "timed out after ${patience}s waiting for $what"
+    sleep 0.1
+  done
+}
+
+row() { sed -n "${1}p" <<<"$screen"; }
+row_is() { [ "$(row "$1")" = "$2" ]; }
+pad29() { printf '%-29.29s%s' "$1" "$2"; }  # columns 1 to 29, then the window's text
+
+menu=(
+  "0 - izlaz"
+  "1 - Program to demonstrate the InsLine function."
+  "2 - Program to demonstrate the GotoXY function."
+  "3 - Program to demonstrate the LowVideo, HighVideo, NormVideo functions."
+  "4 - Program to demonstrate the TextBackground function."
+  "5 - Program to demonstrate the TextColor function."
+  "6 - Program to demonstrate the WhereX and WhereY functions."
+  "7 - Program to demonstrate the Window function."
+  "8 - average_of_three_numbers"
+  "9 - Program to demonstrate the ReadKey function."
+)
+# The ten menu lines, then the prompt row and every row below empty.
+at_menu() {
+  local i
+  for i in "${!menu[@]}"; do row_is $((i + 1)) "${menu[$i]}" || return 1; done
+  [ -z "$(sed -n '11,25p' <<<"$screen" | tr -d ' \n')" ]
+}
+cursor_at() { [ "$(tmux_ display -p -t smoke '#{cursor_x},#{cursor_y}')" = "$1" ]; }
+
+# Bold, foreground and background of every non-blank character of rows 1 to 10, from the
+# SGR sequences in capture-pane -e, one "bold;fg;bg" per distinct style ("-" for default).
+menu_styles() {
+  tmux_ capture-pane -p -e -t smoke | head -n 10 | awk '
+    BEGIN { bold = 0; fg = "-"; bg = "-" }
+    {
+      line = $0
+      while (length(line) > 0) {
+        if (substr(line, 1, 2) == "\033[") {
+          end = index(line, "m")
+          n = split(substr(line, 3, end - 3), p, ";")
+          if (n == 0) { n = 1; p[1] = 0 }
+          for (i = 1; i <= n; i++) {
+            v = p[i] + 0
+            if (v == 0) { bold = 0; fg = "-"; bg = "-" }
+            else if (v == 1) bold = 1
+            else if (v == 22) bold = 0
+            else if (v >= 30 && v <= 37) fg = v - 30
+            else if (v == 39) fg = "-"
+            else if (v >= 40 && v <= 47) bg = v - 40
+            else if (v == 49) bg = "-"
+            else if (v >= 90 && v <= 97) { fg = v - 90; bold = 1 }
+          }
+          line = substr(line, end + 1)
+          continue
+        }
+        c = substr(line, 1, 1)
+        line = substr(line, 2)
+        if (c != " ") seen[bold ";" fg ";" bg] = 1
+      }
+    }
+    END { for (s in seen) print s }' | sort | paste -sd ' '
+}
+
+tmux_ -f "$work/tmux.conf" new-session -d -s smoke -x 80 -y 25 "sh $work/pane.sh" ||
+  fail "tmux could not start a session"
+size=$(tmux_ display -p -t smoke '#{pane_width}x#{pane_height}')
+[ "$size" = "80x25" ] || fail "the pane is $size, not 80x25"
+
+wait_for "the first menu" at_menu
+wait_for "the cursor at the prompt" cursor_at "0,10"
+styles=$(menu_styles)
+[ "$styles" = "0;-;-" ] || fail "the first menu should be in the default colours, has: $styles"
+
+# Option 5 leaves Light Blue (bold blue) in force: the next menu is drawn in it.
+tmux_ send-keys -t smoke -l 5
+tmux_ send-keys -t smoke Enter
+menu_in_light_blue() {
+  styles=$(menu_styles)
+  detail="menu styles (bold;fg;bg): $styles, want 1;4;-"
+  at_menu && [ "$styles" = "1;4;-" ]
+}
+wait_for "the menu after option 5 in bold blue" menu_in_light_blue
+
+# Option 7: the long text wrapped inside columns 30 to 50 from row 10, then the window
+# cleared alone, then the whole screen back.
+tmux_ send-keys -t smoke -l 7
+tmux_ send-keys -t smoke Enter
+window_text() {
+  row_is 10 "$(pad29 "${menu[9]}" "We are now writing in")" &&
+    row_is 11 "$(pad29 7 " this small window we")" &&
+    row_is 12 "$(pad29 "Creating a window from 30,10" " just created, we can")" &&
+    row_is 13 "$(pad29 "" "'t get outside it whe")" &&
+    row_is 14 "$(pad29 "" "n writing long lines")" &&
+    row_is 15 "$(pad29 "" "like this one")" &&
+    row_is 16 "$(pad29 "" "Press any key to clea")" &&
+    row_is 17 "$(pad29 "" "r the window")" &&
+    cursor_at "41,16"
+}
+wait_for "option 7's text in its window" window_text
+tmux_ send-keys -t smoke -l x
+window_cleared() {
+  row_is 10 "$(pad29 "${menu[9]}" "The window is cleared")" &&
+    row_is 11 "$(pad29 7 ", press any key to re")" &&
+    row_is 12 "$(pad29 "Creating a window from 30,10" "store to fullscreen")" &&
+    row_is 13 "" && row_is 9 "${menu[8]}" && cursor_at "48,11"
+}
+wait_for "option 7's cleared window" window_cleared
+tmux_ send-keys -t smoke -l y
+wait_for "the menu after option 7" at_menu
+
+# "0" ends the program with status 0, the cursor below the echoed choice.
+tmux_ send-keys -t smoke -l 0
+tmux_ send-keys -t smoke Enter
+ended() { [ -s "$work/after" ]; }
+wait_for "the program to end" ended
+screen=$(tmux_ capture-pane -p -t smoke)
+[ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status"), want 0"
+row_is 11 0 || fail "row 11 should hold the echoed 0"
+if ! cmp -s "$work/before" "$work/after"; then
+  diff "$work/before.txt" "$work/after.txt"
+  fail "the pane's terminal settings differ after termdemo"
+fi
+echo "tmux smoke test passed"
