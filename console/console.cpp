@@ -22,6 +22,10 @@ constexpr std::size_t kFlushThreshold = 64 * 1024;
 
 void flush_console();
 
+// Set by the continue after a stop: the next flush draws the whole screen again.
+volatile sig_atomic_t redraw_wanted = 0;
+void flush_before_wait();
+
 // Non-zero while the held output is being changed or written: a fault handler then
 // leaves it alone rather than send half-built bytes.
 volatile sig_atomic_t output_busy = 0;
@@ -86,7 +90,7 @@ struct Console {
       : terminal(term),
         screen(size.columns, size.rows),
         renderer(terminal.output_is_terminal() ? static_cast<Renderer*>(&ansi) : &plain),
-        input(in_fd, flush_console),
+        input(in_fd, flush_before_wait),
         keyboard(input),
         output(screen, *renderer),
         lines(keyboard, output,
@@ -97,6 +101,10 @@ struct Console {
 
   void flush() {
     BusyOutput busy;
+    if (redraw_wanted && renderer == &ansi) {
+      redraw_wanted = 0;
+      ansi.redraw(screen);
+    }
     renderer->prepare_flush(screen);
     std::string& held = renderer->buffer();
     if (held.empty()) return;
@@ -105,6 +113,7 @@ struct Console {
   }
 
   Terminal terminal;
+  Wakeup wakeup;
   Screen screen;
   AnsiRenderer ansi;
   PlainRenderer plain;
@@ -119,6 +128,12 @@ std::optional<Console> console;
 
 void flush_console() {
   if (console) console->flush();
+}
+
+// Before the program waits: output that could not be written ends it now.
+void flush_before_wait() {
+  flush_console();
+  rt::io_check();
 }
 
 // From a signal handler, so no allocation. A termination signal only puts the settings
@@ -146,6 +161,18 @@ void shut_down() {
   console->terminal.restore();
 }
 
+// From signal handlers. While stopped the terminal has its own settings back; the screen
+// is drawn again by the waiting code, woken through the pipe, or by the next flush.
+void before_stop() {
+  if (console) console->terminal.suspend();
+}
+
+void after_continue() {
+  if (!console || !console->terminal.resume()) return;
+  redraw_wanted = 1;
+  console->wakeup.signal();
+}
+
 }  // namespace
 
 void start(int in_fd, int out_fd) {
@@ -157,6 +184,8 @@ void start(int in_fd, int out_fd) {
   rt::set_emergency_shutdown(emergency_shutdown);
   rt::add_finaliser(shut_down);
   if (c.terminal.output_is_terminal()) {
+    if (c.wakeup.open()) c.input.set_wake_fd(c.wakeup.fd());
+    rt::set_job_control(before_stop, after_continue);
     c.terminal.enter_raw_mode();
     std::string typed_ahead;
     // The attribute reset and the question go out in one write.

@@ -1,5 +1,7 @@
 #include "render.hpp"
 
+#include <algorithm>
+
 #include "number_text.hpp"
 
 // Every sequence the ANSI renderer sends:
@@ -15,6 +17,7 @@
 //   ESC [ r             full height, set and reset around the one move (both home the cursor)
 //   LF on the bottom row of the screen or of that region scrolls it.
 //   A window narrower than the terminal scrolls and deletes lines by redrawing its cells.
+//   A redraw of the whole screen begins ESC [ r, ESC [ 0 m, ESC [ 2 J.
 
 namespace con {
 
@@ -40,6 +43,11 @@ unsigned background_code(std::uint8_t attr) {
 
 // Below this many blanks, writing them is no longer than the erase sequence.
 constexpr int kEraseWorthIt = 5;
+
+// A blank on the default background looks like a cell the terminal has erased.
+bool looks_erased(const Cell& cell) {
+  return cell.ch == ' ' && (cell.attr & 0x70) == 0;
+}
 
 bool is_printable_ascii(std::uint8_t byte) {
   return byte >= 32 && byte < 127;
@@ -132,6 +140,30 @@ void AnsiRenderer::on_put(const Screen& screen, std::uint8_t x, std::uint8_t y) 
   send_cell(screen, x, y);
 }
 
+void AnsiRenderer::on_put_run(const Screen& screen, std::uint8_t x, std::uint8_t y,
+                              std::string_view text) {
+  if (!std::all_of(text.begin(), text.end(),
+                   [](char c) { return is_printable_ascii(static_cast<std::uint8_t>(c)); })) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      send_cell(screen, static_cast<std::uint8_t>(x + i), y);
+    }
+    return;
+  }
+  // What send_cell does for each, at once: the run is in one attribute, and each
+  // character leaves the terminal cursor right after it.
+  move_to(x, y);
+  show_attr(screen.cell(x, y).attr);
+  out_.append(text);
+  after_high_byte_ = false;
+  const std::size_t last = x + text.size() - 1;
+  if (last == screen.width()) {
+    tx_.reset();
+  } else {
+    tx_ = static_cast<std::uint8_t>(last + 1);
+  }
+  ty_ = y;
+}
+
 void AnsiRenderer::redraw_row(const Screen& screen, std::uint8_t row) {
   const Rect& w = screen.window();
   // The blank end of the row, in one attribute, is erased rather than written.
@@ -155,6 +187,39 @@ void AnsiRenderer::redraw_row(const Screen& screen, std::uint8_t row) {
 void AnsiRenderer::redraw_rows(const Screen& screen, std::uint8_t from_row) {
   for (int row = from_row; row <= screen.window().bottom; ++row) {
     redraw_row(screen, static_cast<std::uint8_t>(row));
+  }
+}
+
+void AnsiRenderer::redraw(const Screen& screen) {
+  // No region, the default rendition, and every cell erased in it; the region reset
+  // homes the cursor.
+  out_.assign("\x1b[r\x1b[0m\x1b[2J");
+  shown_attr_ = Screen::kDefaultAttr;
+  tx_ = 1;
+  ty_ = 1;
+  after_high_byte_ = false;
+  const int width = screen.width();
+  for (int y = 1; y <= screen.height(); ++y) {
+    const auto row = static_cast<std::uint8_t>(y);
+    for (int x = 1; x <= width; ++x) {
+      if (!looks_erased(screen.cell(static_cast<std::uint8_t>(x), row))) {
+        send_cell(screen, static_cast<std::uint8_t>(x), row);
+        continue;
+      }
+      int end = x;
+      while (end < width && looks_erased(screen.cell(static_cast<std::uint8_t>(end + 1), row))) {
+        ++end;
+      }
+      // A short gap between texts is written as blanks where that is no longer than the
+      // move over it; the end of a row needs nothing.
+      const int gap = end - x + 1;
+      if (end < width && gap < kEraseWorthIt && tx_ == x && ty_ == y && (shown_attr_ & 0x70) == 0) {
+        out_.append(static_cast<std::size_t>(gap), ' ');
+        tx_ = static_cast<std::uint8_t>(end + 1);
+        after_high_byte_ = false;
+      }
+      x = end;
+    }
   }
 }
 

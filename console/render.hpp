@@ -35,6 +35,8 @@ class AnsiRenderer final : public Renderer {
   }
 
   void on_put(const Screen& screen, std::uint8_t x, std::uint8_t y) override;
+  void on_put_run(const Screen& screen, std::uint8_t x, std::uint8_t y,
+                  std::string_view text) override;
   void on_next_row(const Screen&) override {}
   void on_scroll(const Screen& screen) override;
   void on_clear(const Screen& screen) override;
@@ -49,6 +51,11 @@ class AnsiRenderer final : public Renderer {
     ty_ = y;
   }
   std::uint8_t shown_attr() const { return shown_attr_; }
+
+  // Draws the whole screen again from the model, whatever the terminal shows now (after a
+  // stop another program may have drawn on it). What was held is dropped: the model holds
+  // its effect already.
+  void redraw(const Screen& screen);
 
  private:
   void move_to(std::uint8_t x, std::uint8_t y);
@@ -75,6 +82,9 @@ class AnsiRenderer final : public Renderer {
 class PlainRenderer final : public Renderer {
  public:
   void on_put(const Screen& screen, std::uint8_t x, std::uint8_t y) override;
+  void on_put_run(const Screen&, std::uint8_t, std::uint8_t, std::string_view text) override {
+    out_.append(text);
+  }
   void on_next_row(const Screen&) override { out_.push_back('\n'); }
   void on_scroll(const Screen& screen) override;
   void on_clear(const Screen& screen) override;

@@ -1,6 +1,8 @@
 #include "screen.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 namespace con {
 
@@ -18,6 +20,56 @@ NullObserver null_observer;
 
 constexpr std::uint8_t kTabStop = 8;
 
+// Bytes the screen acts on rather than places.
+constexpr bool acts_on(std::uint8_t byte) {
+  return byte == '\n' || byte == '\r' || byte == '\b' || byte == '\t' || byte == 27;
+}
+
+// Eight bytes at a time: only a byte below 32 can be one the screen acts on. The lowest
+// flag marks the first such byte exactly; flags above it may come from borrows.
+constexpr std::uint64_t kOnes = 0x0101010101010101;
+constexpr std::uint64_t below_32(std::uint64_t word) {
+  return (word - kOnes * 32) & ~word & kOnes * 0x80;
+}
+
+std::uint64_t load_word(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// How many bytes from the start of `bytes` are placed as they are.
+std::size_t placed_run(std::string_view bytes) {
+  const std::size_t size = bytes.size();
+  std::size_t n = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    while (n + 8 <= size) {
+      const std::uint64_t flags = below_32(load_word(bytes.data() + n));
+      if (flags == 0) {
+        n += 8;
+        continue;
+      }
+      n += static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+      if (acts_on(static_cast<std::uint8_t>(bytes[n]))) return n;
+      ++n;  // another control byte, placed like any other
+    }
+    if (n < size && size >= 8) {
+      // The last few bytes, as the top of the last eight; the bytes below them read as
+      // 255, which is placed.
+      const std::size_t rest = size - n;
+      const std::uint64_t word = (load_word(bytes.data() + size - 8) >> (8 * (8 - rest))) |
+                                 (~std::uint64_t{0} << (8 * rest));
+      const std::uint64_t flags = below_32(word);
+      if (flags == 0) return size;
+      n += static_cast<std::size_t>(std::countr_zero(flags)) / 8;
+      if (acts_on(static_cast<std::uint8_t>(bytes[n]))) return n;
+      ++n;
+    }
+  }
+  while (n < size && !acts_on(static_cast<std::uint8_t>(bytes[n]))) ++n;
+  return n;
+}
+
 }  // namespace
 
 void Screen::set_observer(ScreenObserver* observer) {
@@ -28,7 +80,8 @@ Screen::Screen(std::uint8_t width, std::uint8_t height)
     : width_(width),
       height_(height),
       window_{1, 1, width, height},
-      cells_(static_cast<std::size_t>(width) * height),
+      chars_(static_cast<std::size_t>(width) * height, ' '),
+      attrs_(static_cast<std::size_t>(width) * height, kDefaultAttr),
       observer_(&null_observer) {}
 
 void Screen::set_cursor(std::uint8_t x, std::uint8_t y) {
@@ -37,9 +90,19 @@ void Screen::set_cursor(std::uint8_t x, std::uint8_t y) {
 }
 
 void Screen::write(std::string_view bytes) {
-  for (const char c : bytes) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    switch (byte) {
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  while (at != end) {
+    if (!acts_on(static_cast<std::uint8_t>(*at))) {
+      // The cursor never stands right of the window: there is room for this byte at least.
+      const std::size_t room = static_cast<std::size_t>(window_.right - x_) + 1;
+      const auto left = static_cast<std::size_t>(end - at);
+      const std::size_t run = placed_run(std::string_view(at, std::min(room, left)));
+      put_run(std::string_view(at, run));
+      at += run;
+      continue;
+    }
+    switch (*at++) {
       case '\n':
         line_end();
         break;
@@ -53,26 +116,25 @@ void Screen::write(std::string_view bytes) {
         // Tab stops every 8 columns from the window's left column; the blanks wrap.
         const int column = x_ - window_.left;
         const int blanks = column >= 0 ? kTabStop - column % kTabStop : 1;
-        for (int i = 0; i < blanks; ++i) put(' ');
+        for (int i = 0; i < blanks; ++i) put_run(" ");
         break;
       }
-      case 27:
-        // The program's texts hold no control sequences; an Escape is never shown.
-        break;
       default:
-        put(byte);
+        // An Escape: the program's texts hold no control sequences, and it is never shown.
         break;
     }
   }
 }
 
-void Screen::put(std::uint8_t ch) {
-  cells_[index(x_, y_)] = Cell{ch, attr_};
-  observer_->on_put(*this, x_, y_);
-  if (x_ == window_.right) {
+void Screen::put_run(std::string_view text) {
+  const std::size_t at = index(x_, y_);
+  std::memcpy(chars_.data() + at, text.data(), text.size());
+  std::memset(attrs_.data() + at, attr_, text.size());
+  observer_->on_put_run(*this, x_, y_, text);
+  if (x_ + text.size() - 1 == window_.right) {
     line_end();
   } else {
-    ++x_;
+    x_ = static_cast<std::uint8_t>(x_ + text.size());
   }
 }
 
@@ -90,20 +152,34 @@ void Screen::line_end() {
 void Screen::move_rows_up(std::uint8_t from_row) {
   const std::size_t span = static_cast<std::size_t>(window_.right - window_.left) + 1;
   for (std::uint8_t row = from_row; row < window_.bottom; ++row) {
-    std::copy_n(cells_.begin() + static_cast<std::ptrdiff_t>(index(window_.left, row + 1)), span,
-                cells_.begin() + static_cast<std::ptrdiff_t>(index(window_.left, row)));
+    const std::size_t to = index(window_.left, row);
+    const std::size_t from = to + width_;
+    std::memcpy(chars_.data() + to, chars_.data() + from, span);
+    std::memcpy(attrs_.data() + to, attrs_.data() + from, span);
   }
-  std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(index(window_.left, window_.bottom)),
-              span, Cell{' ', attr_});
+  blank_rows(window_.bottom, window_.bottom);
+}
+
+void Screen::blank_rows(std::uint8_t top, std::uint8_t bottom) {
+  const std::size_t span = static_cast<std::size_t>(window_.right - window_.left) + 1;
+  if (span == width_) {
+    // Whole rows lie end to end.
+    const std::size_t at = index(1, top);
+    const std::size_t count = static_cast<std::size_t>(bottom - top + 1) * width_;
+    std::memset(chars_.data() + at, ' ', count);
+    std::memset(attrs_.data() + at, attr_, count);
+    return;
+  }
+  // An int counter: an 8-bit one never passes a bottom row of 255.
+  for (int row = top; row <= bottom; ++row) {
+    const std::size_t at = index(window_.left, static_cast<std::uint8_t>(row));
+    std::memset(chars_.data() + at, ' ', span);
+    std::memset(attrs_.data() + at, attr_, span);
+  }
 }
 
 void Screen::clear_window() {
-  // An int counter: an 8-bit one never passes a bottom row of 255.
-  for (int row = window_.top; row <= window_.bottom; ++row) {
-    std::fill_n(cells_.begin() + static_cast<std::ptrdiff_t>(
-                                     index(window_.left, static_cast<std::uint8_t>(row))),
-                window_.right - window_.left + 1, Cell{' ', attr_});
-  }
+  blank_rows(window_.top, window_.bottom);
   x_ = window_.left;
   y_ = window_.top;
   observer_->on_clear(*this);

@@ -1,6 +1,7 @@
 #pragma once
 // The shadow of the screen: size, window, cursor, current attribute and the cell grid.
 // Pure model: it tells an observer (the renderer) what changed and does no I/O.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,14 @@ class ScreenObserver {
   virtual ~ScreenObserver() = default;
   // A character was placed in the cell (x, y).
   virtual void on_put(const Screen& screen, std::uint8_t x, std::uint8_t y) = 0;
+  // The characters of `text` were placed from (x, y) rightwards on that row; unless
+  // overridden, this is one on_put per character.
+  virtual void on_put_run(const Screen& screen, std::uint8_t x, std::uint8_t y,
+                          std::string_view text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      on_put(screen, static_cast<std::uint8_t>(x + i), y);
+    }
+  }
   // The cursor moved to the next row, by a line end or a wrap, without scrolling.
   virtual void on_next_row(const Screen& screen) = 0;
   // The window scrolled up one row; the cursor is on its bottom row.
@@ -51,7 +60,10 @@ class Screen {
   std::uint8_t cursor_x() const { return x_; }
   std::uint8_t cursor_y() const { return y_; }
   std::uint8_t attr() const { return attr_; }
-  const Cell& cell(std::uint8_t x, std::uint8_t y) const { return cells_[index(x, y)]; }
+  Cell cell(std::uint8_t x, std::uint8_t y) const {
+    const std::size_t i = index(x, y);
+    return Cell{chars_[i], attrs_[i]};
+  }
 
   void set_attr(std::uint8_t attr) { attr_ = attr; }
   // Start-up only: where the terminal says its cursor is.
@@ -71,15 +83,22 @@ class Screen {
   std::size_t index(std::uint8_t x, std::uint8_t y) const {
     return static_cast<std::size_t>(y - 1) * width_ + (x - 1);
   }
-  void put(std::uint8_t ch);
+  // Places `text`, which holds no byte the screen acts on and ends at the window's right
+  // column at the latest.
+  void put_run(std::string_view text);
   void line_end();
   void move_rows_up(std::uint8_t from_row);
+  // Blanks in the current attribute from the window's left to its right column.
+  void blank_rows(std::uint8_t top, std::uint8_t bottom);
 
   std::uint8_t width_, height_;
   Rect window_;
   std::uint8_t x_ = 1, y_ = 1;
   std::uint8_t attr_ = kDefaultAttr;
-  std::vector<Cell> cells_;
+  // The cell grid, row by row, its characters and attributes apart: a run of text is
+  // one copy and one fill.
+  std::vector<std::uint8_t> chars_;
+  std::vector<std::uint8_t> attrs_;
   ScreenObserver* observer_ = nullptr;
 };
 

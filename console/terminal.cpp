@@ -28,6 +28,20 @@ bool wait_readable(int fd, int timeout_ms) {
   }
 }
 
+// Not while another process group holds the terminal's foreground: its settings are
+// that job's, and changing them would stop us by SIGTTOU. A terminal that is not our
+// controlling one has no foreground to respect. Async-signal-safe.
+bool may_change_settings(int fd) {
+  const pid_t foreground = ::tcgetpgrp(fd);
+  return foreground < 0 || foreground == ::getpgrp();
+}
+
+void set_settings(int fd, const termios& settings) {
+  // TCSANOW: keys typed ahead stay in the input queue, whichever way the mode changes.
+  while (::tcsetattr(fd, TCSANOW, &settings) != 0 && errno == EINTR) {
+  }
+}
+
 std::uint8_t clamp_size(unsigned value, std::uint8_t if_zero) {
   if (value == 0) return if_zero;
   return static_cast<std::uint8_t>(std::min(value, 255u));
@@ -45,8 +59,9 @@ bool find_answer(const std::string& bytes, std::size_t& start, std::size_t& leng
     bool ok = true;
     for (int k = 0; k < 2 && ok; ++k) {
       const std::size_t digits_start = ++p;
-      while (p < bytes.size() && bytes[p] >= '0' && bytes[p] <= '9' && p - digits_start < 6) {
-        numbers[k] = numbers[k] * 10 + static_cast<unsigned>(bytes[p] - '0');
+      // However many digits: a huge number is still the terminal's answer, out of range.
+      while (p < bytes.size() && bytes[p] >= '0' && bytes[p] <= '9') {
+        numbers[k] = std::min(numbers[k] * 10 + static_cast<unsigned>(bytes[p] - '0'), 1000u);
         ++p;
       }
       ok = p > digits_start && p < bytes.size() && bytes[p] == (k == 0 ? ';' : 'R');
@@ -91,7 +106,6 @@ Terminal::Terminal(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
 
 void Terminal::enter_raw_mode() {
   if (!output_tty_ || ::tcgetattr(out_fd_, &saved_settings_) != 0) return;
-  saved_ = true;
   termios raw = saved_settings_;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
                                         IXON | IXOFF);
@@ -101,14 +115,48 @@ void Terminal::enter_raw_mode() {
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
   raw.c_cc[VTIME] = 0;
-  // TCSANOW: keys typed before start-up stay in the input queue.
-  while (::tcsetattr(out_fd_, TCSANOW, &raw) != 0 && errno == EINTR) {
-  }
+  raw_settings_ = raw;
+  // Marked first: a stop that comes during the change still gives the terminal back.
+  raw_wanted_ = 1;
+  raw_active_ = 1;
+  set_settings(out_fd_, raw);
 }
 
-void Terminal::restore() const {
-  if (!saved_) return;
-  while (::tcsetattr(out_fd_, TCSANOW, &saved_settings_) != 0 && errno == EINTR) {
+void Terminal::restore() {
+  raw_wanted_ = 0;
+  suspend();
+}
+
+void Terminal::suspend() {
+  if (raw_active_ && may_change_settings(out_fd_)) set_settings(out_fd_, saved_settings_);
+  raw_active_ = 0;
+}
+
+bool Terminal::resume() {
+  if (!raw_wanted_) return false;
+  if (!may_change_settings(out_fd_)) {
+    // Whatever the terminal shows now belongs to the job in the foreground.
+    raw_active_ = 0;
+    return false;
+  }
+  raw_active_ = 1;
+  set_settings(out_fd_, raw_settings_);
+  return true;
+}
+
+bool Wakeup::open() {
+  int ends[2];
+  if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  read_fd_ = ends[0];
+  write_fd_ = ends[1];
+  return true;
+}
+
+void Wakeup::signal() const {
+  if (write_fd_ < 0) return;
+  const char byte = 1;
+  // A full pipe already holds a wake-up.
+  while (::write(write_fd_, &byte, 1) < 0 && errno == EINTR) {
   }
 }
 
@@ -119,7 +167,9 @@ TerminalSize Terminal::size() const {
 }
 
 void Terminal::write_out(std::string_view bytes) const {
-  rt::write_all(out_fd_, bytes);
+  // The terminal's own failures (after a hang-up, say) are ignored; a file's or a pipe's
+  // are a runtime error.
+  rt::write_output(out_fd_, bytes, !output_tty_);
 }
 
 std::optional<CursorPosition> Terminal::ask_cursor(std::string_view prefix,
@@ -172,12 +222,35 @@ bool TerminalInput::take(std::uint8_t& byte) {
   return true;
 }
 
+void TerminalInput::wait_for_input() {
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+  for (;;) {
+    const int n = ::poll(fds, wake_fd_ >= 0 ? 2 : 1, -1);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return;  // the read that follows waits, or reports the failure
+    }
+    // Input, its end, a hang-up or a closed descriptor: the read tells which.
+    if (fds[0].revents != 0) return;
+    if (fds[1].revents & POLLIN) {
+      char bytes[64];
+      while (::read(wake_fd_, bytes, sizeof bytes) > 0) {
+      }
+      flush_();
+    } else if (fds[1].revents != 0) {
+      // The wake-up pipe has failed: waiting on it would spin.
+      wake_fd_ = -1;
+      fds[1].fd = -1;
+    }
+  }
+}
+
 bool TerminalInput::read_piece(bool wait) {
   if (ended_) return false;
   if (!input_ready(fd_)) {
     if (!wait) return false;
-    // The read itself waits: it blocks, or waits on a non-blocking descriptor.
     flush_();
+    wait_for_input();
   }
   char piece[kPiece];
   const long n = rt::read_some(fd_, piece, sizeof piece);

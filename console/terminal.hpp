@@ -2,6 +2,7 @@
 // The one file that makes terminal system calls: what the descriptors are, the saved
 // settings and raw mode, the window size, the cursor-position question, and reading,
 // waiting and writing. Works on any pair of descriptors, so tests can use a pty.
+#include <signal.h>
 #include <termios.h>
 
 #include <cstdint>
@@ -38,8 +39,16 @@ class Terminal {
 
   // Saves the output terminal's settings and sets raw mode, without discarding input.
   void enter_raw_mode();
-  // Puts the saved settings back; async-signal-safe.
-  void restore() const;
+  // Puts the saved settings back for good; async-signal-safe.
+  void restore();
+
+  // Async-signal-safe, around a stop from outside. The saved settings go back while the
+  // program is stopped; raw mode comes back once it is continued in the foreground, and
+  // then `resume` is true: the screen must be drawn again. Continued in the background,
+  // the terminal is left to the job in the foreground, untouched (a change would stop us
+  // again by SIGTTOU); the continue that brings us back to the foreground takes it.
+  void suspend();
+  bool resume();
 
   // 0 means 80 or 25; no answer means 80 by 25; more than 255 is taken as 255.
   TerminalSize size() const;
@@ -58,16 +67,31 @@ class Terminal {
  private:
   int in_fd_, out_fd_;
   bool output_tty_ = false, input_tty_ = false, same_terminal_ = false;
-  bool saved_ = false;
-  termios saved_settings_{};
+  // Raw mode is wanted from start-up to shutdown, and in force when active.
+  volatile sig_atomic_t raw_wanted_ = 0, raw_active_ = 0;
+  termios saved_settings_{}, raw_settings_{};
+};
+
+// Wakes a wait from a signal handler: the handler writes a byte, the wait polls for it.
+class Wakeup {
+ public:
+  // False when no pipe could be made; the waits then only wake for input.
+  bool open();
+  void signal() const;  // async-signal-safe
+  int fd() const { return read_fd_; }
+
+ private:
+  int read_fd_ = -1, write_fd_ = -1;
 };
 
 // Standard input as the keyboard's byte source: reads of up to 256 bytes, the 10 ms
-// pause, and everything that is waiting sent out before any wait.
+// pause, and everything that is waiting sent out before any wait. A wait woken by
+// `wake_fd` sends out again (a redraw after a continue) and waits on.
 class TerminalInput final : public ByteSource {
  public:
   using Flush = void (*)();
   TerminalInput(int fd, Flush flush_output) : fd_(fd), flush_(flush_output) {}
+  void set_wake_fd(int fd) { wake_fd_ = fd; }
 
   bool wait_byte(std::uint8_t& byte) override;
   bool poll_byte(std::uint8_t& byte) override;
@@ -78,9 +102,11 @@ class TerminalInput final : public ByteSource {
  private:
   bool take(std::uint8_t& byte);
   bool read_piece(bool wait);
+  void wait_for_input();
 
   static constexpr std::size_t kPiece = 256;
   int fd_;
+  int wake_fd_ = -1;
   Flush flush_;
   std::string raw_;
   std::size_t pos_ = 0;

@@ -168,6 +168,8 @@ void set_io_error(int code) {
 void halt(int status) {
   detail::run_finalisers();
   standard_output().flush();
+  // The last of the output may not have gone out.
+  io_check();
   std::exit(status);
 }
 

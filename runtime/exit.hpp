@@ -15,6 +15,12 @@ void add_finaliser(Finaliser finaliser);
 using EmergencyShutdown = void (*)(bool after_fault);
 void set_emergency_shutdown(EmergencyShutdown shutdown);
 
+// A stop signal from outside: `before_stop` runs, then the process stops; `after_continue`
+// runs once it goes on (also after a stop by SIGSTOP, and when the kernel refuses the stop
+// of an orphaned process group). Both run in signal handlers: async-signal-safe only.
+using JobControl = void (*)();
+void set_job_control(JobControl before_stop, JobControl after_continue);
+
 // The record of a failed input or output operation, examined by io_check.
 void set_io_error(int code);
 
@@ -29,14 +35,15 @@ void io_check();
 [[noreturn]] void run_error(int code);
 
 // Runtime error numbers the runtime itself raises.
+inline constexpr int kErrorWriteFailed = 101;
 inline constexpr int kErrorOutOfMemory = 203;
 inline constexpr int kErrorInvalidNumber = 106;
 inline constexpr int kErrorArithmetic = 207;
 inline constexpr int kErrorBusFault = 214;
 inline constexpr int kErrorAccessViolation = 216;
 
-// Start-up: standard streams, processor-fault and termination-signal handlers,
-// out-of-memory handling. Call first thing in main.
+// Start-up: standard streams, processor-fault, termination-signal and job-control
+// handlers, out-of-memory handling. Call first thing in main.
 void init();
 
 }  // namespace rt

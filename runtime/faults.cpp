@@ -1,5 +1,7 @@
 // Processor faults become runtime errors; termination signals put the terminal back
-// and still end the process by the same signal.
+// and still end the process by the same signal; a stop from outside gives the terminal
+// back while stopped and takes it again on continuing.
+#include <errno.h>
 #include <execinfo.h>
 #include <signal.h>
 #include <ucontext.h>
@@ -18,6 +20,8 @@ constexpr int kMaxFrames = 300;
 
 volatile sig_atomic_t in_fault = 0;
 EmergencyShutdown emergency_shutdown = nullptr;
+JobControl before_stop = nullptr;
+JobControl after_continue = nullptr;
 
 // Room for the handler when the fault is a stack overflow.
 alignas(16) char alternate_stack[64 * 1024];
@@ -91,10 +95,52 @@ void on_termination(int signal) {
   ::raise(signal);
 }
 
+void on_stop(int) {
+  const int saved_errno = errno;
+  if (before_stop) before_stop();
+  // Stop the way the default action would: it back in place, unblocked, raised.
+  struct sigaction stop {
+  }, ours{};
+  stop.sa_handler = SIG_DFL;
+  sigemptyset(&stop.sa_mask);
+  ::sigaction(SIGTSTP, &stop, &ours);
+  sigset_t tstp;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
+  ::raise(SIGTSTP);
+  // Continued, or never stopped: the kernel drops the stop of an orphaned process group,
+  // and then no SIGCONT comes to take the terminal back.
+  ::sigprocmask(SIG_BLOCK, &tstp, nullptr);
+  ::sigaction(SIGTSTP, &ours, nullptr);
+  if (after_continue) after_continue();
+  errno = saved_errno;
+}
+
+void on_continue(int) {
+  const int saved_errno = errno;
+  if (after_continue) after_continue();
+  errno = saved_errno;
+}
+
+// Installs `handler` for `signal` unless the parent chose to ignore it: then it stays
+// ignored.
+void install_unless_ignored(int signal, const struct sigaction& handler) {
+  struct sigaction old {};
+  ::sigaction(signal, nullptr, &old);
+  if (old.sa_handler == SIG_IGN) return;
+  ::sigaction(signal, &handler, nullptr);
+}
+
 }  // namespace
 
 void set_emergency_shutdown(EmergencyShutdown shutdown) {
   emergency_shutdown = shutdown;
+}
+
+void set_job_control(JobControl stop, JobControl resume) {
+  before_stop = stop;
+  after_continue = resume;
 }
 
 namespace detail {
@@ -121,13 +167,22 @@ void install_signal_handlers() {
   termination.sa_handler = on_termination;
   termination.sa_flags = SA_RESETHAND | SA_NODEFER;
   sigemptyset(&termination.sa_mask);
-  for (const int signal : kTerminationSignals) {
-    struct sigaction old {};
-    ::sigaction(signal, nullptr, &old);
-    // A signal the parent chose to ignore stays ignored.
-    if (old.sa_handler == SIG_IGN) continue;
-    ::sigaction(signal, &termination, nullptr);
-  }
+  for (const int signal : kTerminationSignals) install_unless_ignored(signal, termination);
+
+  // A continue that came while the stop handler was still giving the terminal back waits
+  // until it has stopped; a stop waits until a continue has taken the terminal again.
+  struct sigaction stop {};
+  stop.sa_handler = on_stop;
+  stop.sa_flags = SA_RESTART;
+  sigemptyset(&stop.sa_mask);
+  sigaddset(&stop.sa_mask, SIGCONT);
+  install_unless_ignored(SIGTSTP, stop);
+  struct sigaction resume {};
+  resume.sa_handler = on_continue;
+  resume.sa_flags = SA_RESTART;
+  sigemptyset(&resume.sa_mask);
+  sigaddset(&resume.sa_mask, SIGTSTP);
+  install_unless_ignored(SIGCONT, resume);
 }
 
 }  // namespace detail

@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+#include "exit.hpp"
+
 namespace rt {
 
 namespace {
@@ -13,15 +15,26 @@ constexpr std::size_t kReadBlock = 64 * 1024;
 
 bool write_all(int fd, const char* bytes, std::size_t size) {
   while (size > 0) {
-    ssize_t n = ::write(fd, bytes, size);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
+    const ssize_t n = ::write(fd, bytes, size);
+    if (n > 0) {
+      bytes += n;
+      size -= static_cast<std::size_t>(n);
+      continue;
     }
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
+    if (n < 0 && errno == EINTR) continue;
+    // A descriptor left non-blocking by whoever started us: wait until it takes more.
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{fd, POLLOUT, 0};
+      if (::poll(&p, 1, -1) < 0 && errno != EINTR) return false;
+      continue;
+    }
+    return false;
   }
   return true;
+}
+
+void write_output(int fd, std::string_view bytes, bool record_failure) {
+  if (!write_all(fd, bytes) && record_failure) set_io_error(kErrorWriteFailed);
 }
 
 long read_some(int fd, char* buffer, std::size_t size) {
@@ -45,7 +58,11 @@ bool FdLineReader::fill() {
   // Output waits in buffers until the program would wait: send it before a read that
   // can block (or may: a failed poll tells nothing), not before reads of a file.
   pollfd p{fd_, POLLIN, 0};
-  if (::poll(&p, 1, 0) != 1) standard_output().flush();
+  if (::poll(&p, 1, 0) != 1) {
+    standard_output().flush();
+    // Output that could not be written ends the program now, not after the wait.
+    io_check();
+  }
   const std::size_t old = buffer_.size();
   buffer_.resize(old + kReadBlock);
   const long n = read_some(fd_, buffer_.data() + old, kReadBlock);

@@ -8,12 +8,17 @@
 
 namespace rt {
 
-// Writes all of `bytes`, retrying partial writes and EINTR; gives up on other errors.
-// Async-signal-safe.
+// Writes all of `bytes`, retrying partial writes and EINTR, and waiting on a descriptor
+// left non-blocking; gives up on other errors. Async-signal-safe.
 bool write_all(int fd, const char* bytes, std::size_t size);
 inline bool write_all(int fd, std::string_view bytes) {
   return write_all(fd, bytes.data(), bytes.size());
 }
+
+// Standard output's bytes. When `record_failure`, a write that fails records runtime
+// error 101 for the next I/O check: output lost to a full disk or a closed descriptor
+// must not pass for success.
+void write_output(int fd, std::string_view bytes, bool record_failure);
 
 // One read of up to `size` bytes. Retries EINTR; a descriptor left non-blocking is waited
 // on rather than taken for ended. Negative on failure, 0 at end of input.
@@ -38,7 +43,7 @@ class FdLineReader final : public InputDevice {
 class FdWriter final : public OutputDevice {
  public:
   explicit FdWriter(int fd) : fd_(fd) {}
-  void write(std::string_view bytes) override { write_all(fd_, bytes); }
+  void write(std::string_view bytes) override { write_output(fd_, bytes, true); }
   void flush() override {}
 
  private:

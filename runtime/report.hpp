@@ -19,7 +19,7 @@ bool in_program(std::uintptr_t address);
 void run_finalisers();
 void run_emergency_shutdown(bool after_fault);
 
-// Processor faults and termination signals; part of start-up.
+// Processor faults, termination signals and stops from outside; part of start-up.
 void install_signal_handlers();
 
 }  // namespace rt::detail

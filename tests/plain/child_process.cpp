@@ -5,9 +5,12 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -76,18 +79,28 @@ void read_to_end(int fd, std::string& out, Clock::time_point deadline) {
   }
 }
 
-// Waits for `pid` until the deadline, then kills it.
-int reap(pid_t pid, Clock::time_point deadline) {
+// Waits for `pid` until the deadline, then kills it; `usage` gets what the child used.
+int reap(pid_t pid, Clock::time_point deadline, rusage* usage = nullptr) {
   int status = -1;
+  rusage ignored{};
+  if (usage == nullptr) usage = &ignored;
   while (Clock::now() < deadline) {
-    const pid_t done = ::waitpid(pid, &status, WNOHANG);
+    const pid_t done = ::wait4(pid, &status, WNOHANG, usage);
     if (done == pid) return status;
     if (done < 0 && errno != EINTR) return -1;
     ::usleep(1000);
   }
   ::kill(pid, SIGKILL);
-  ::waitpid(pid, &status, 0);
+  ::wait4(pid, &status, 0, usage);
   return status;
+}
+
+void note_usage(const rusage& usage, Finished& result) {
+  const auto time = [](const timeval& t) {
+    return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
+  };
+  result.cpu = time(usage.ru_utime) + time(usage.ru_stime);
+  result.max_rss_kib = usage.ru_maxrss;
 }
 
 }  // namespace
@@ -104,23 +117,68 @@ std::string exit_status(int code) {
 }
 
 Finished run_with_file(const FileRun& run) {
-  const int input = temporary_file();
-  write_fully(input, run.input);
-  ::lseek(input, 0, SEEK_SET);
+  int input = -1;
+  int input_writer = -1;  // kept open until the child has ended
+  if (run.input_from == InputFrom::kFile) {
+    input = temporary_file();
+    write_fully(input, run.input);
+    ::lseek(input, 0, SEEK_SET);
+  } else if (run.input_from == InputFrom::kTerminal) {
+    if (::openpty(&input_writer, &input, nullptr, nullptr, nullptr) != 0) fail_setup("openpty");
+    ::fcntl(input_writer, F_SETFD, FD_CLOEXEC);
+    ::fcntl(input, F_SETFD, FD_CLOEXEC);
+  } else {
+    int in_pipe[2];
+    if (::pipe2(in_pipe, O_CLOEXEC) != 0) fail_setup("pipe2");
+    // The pipe must hold the whole input: nobody writes to it once the child runs.
+    if (::fcntl(in_pipe[1], F_GETPIPE_SZ) < static_cast<int>(run.input.size())) {
+      fail_setup("input larger than a pipe");
+    }
+    write_fully(in_pipe[1], run.input);
+    input = in_pipe[0];
+    input_writer = in_pipe[1];
+  }
 
   int out_pipe[2] = {-1, -1};
   int out_file = -1;
-  if (run.output == OutputTo::kPipe) {
-    if (::pipe2(out_pipe, O_CLOEXEC) != 0) fail_setup("pipe2");
-  } else {
-    out_file = temporary_file();
+  int child_out = -1;
+  switch (run.output) {
+    case OutputTo::kPipe:
+    case OutputTo::kReaderGone:
+      if (::pipe2(out_pipe, O_CLOEXEC) != 0) fail_setup("pipe2");
+      child_out = out_pipe[1];
+      if (run.output == OutputTo::kReaderGone) {
+        ::close(out_pipe[0]);
+        out_pipe[0] = -1;
+      }
+      break;
+    case OutputTo::kFile:
+      out_file = temporary_file();
+      child_out = out_file;
+      break;
+    case OutputTo::kDevFull:
+      child_out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+      if (child_out < 0) fail_setup("open /dev/full");
+      break;
+    case OutputTo::kClosed:
+      break;
   }
 
   const pid_t pid = ::fork();
   if (pid < 0) fail_setup("fork");
   if (pid == 0) {
+    if (run.input_from == InputFrom::kTerminal) {
+      ::setsid();
+      ::ioctl(input, TIOCSCTTY, 0);
+    }
     ::dup2(input, STDIN_FILENO);
-    ::dup2(run.output == OutputTo::kPipe ? out_pipe[1] : out_file, STDOUT_FILENO);
+    if (child_out >= 0) {
+      ::dup2(child_out, STDOUT_FILENO);
+    } else {
+      ::close(STDOUT_FILENO);
+    }
+    // Exec keeps an ignored signal ignored, and puts a caught one back to its default.
+    ::signal(SIGPIPE, run.ignore_sigpipe ? SIG_IGN : SIG_DFL);
     if (run.address_space != RLIM_INFINITY) {
       const rlimit limit{run.address_space, run.address_space};
       ::setrlimit(RLIMIT_AS, &limit);
@@ -131,18 +189,100 @@ Finished run_with_file(const FileRun& run) {
 
   const auto deadline = Clock::now() + kDeadline;
   Finished result;
+  rusage usage{};
   if (run.output == OutputTo::kPipe) {
     ::close(out_pipe[1]);
     read_to_end(out_pipe[0], result.out, deadline);
     ::close(out_pipe[0]);
-    result.status = reap(pid, deadline);
+    result.status = reap(pid, deadline, &usage);
   } else {
-    result.status = reap(pid, deadline);
-    ::lseek(out_file, 0, SEEK_SET);
-    read_to_end(out_file, result.out, deadline);
-    ::close(out_file);
+    if (child_out >= 0 && child_out != out_file) ::close(child_out);
+    result.status = reap(pid, deadline, &usage);
+    if (out_file >= 0) {
+      ::lseek(out_file, 0, SEEK_SET);
+      read_to_end(out_file, result.out, deadline);
+      ::close(out_file);
+    }
   }
+  if (input_writer >= 0) ::close(input_writer);
+  note_usage(usage, result);
   return result;
+}
+
+Finished run_into_slow_pipe(const SlowPipeRun& run,
+                            const std::function<void(std::string_view)>& take) {
+  const int input = temporary_file();
+  write_fully(input, run.input);
+  ::lseek(input, 0, SEEK_SET);
+  int out_pipe[2];
+  if (::pipe2(out_pipe, O_CLOEXEC) != 0) fail_setup("pipe2");
+  if (::fcntl(out_pipe[1], F_SETPIPE_SZ, run.pipe_size) < run.pipe_size) {
+    fail_setup("F_SETPIPE_SZ");
+  }
+  // On the child's end only: the status flag belongs to that open file.
+  if (run.nonblocking_output && ::fcntl(out_pipe[1], F_SETFL, O_NONBLOCK) != 0) {
+    fail_setup("fcntl");
+  }
+  const pid_t pid = ::fork();
+  if (pid < 0) fail_setup("fork");
+  if (pid == 0) {
+    ::dup2(input, STDIN_FILENO);
+    ::dup2(out_pipe[1], STDOUT_FILENO);
+    exec_child(run.argv);
+  }
+  ::close(input);
+  ::close(out_pipe[1]);
+
+  const auto deadline = Clock::now() + kDeadline;
+  std::string piece(run.piece, '\0');
+  for (int reads = 1;; ++reads) {
+    pollfd p{out_pipe[0], POLLIN, 0};
+    const int ready = ::poll(&p, 1, remaining_ms(deadline));
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) break;
+    const ssize_t n = ::read(out_pipe[0], piece.data(), piece.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    take(std::string_view(piece.data(), static_cast<std::size_t>(n)));
+    if (reads % run.reads_per_pause == 0) ::usleep(1000);
+  }
+  ::close(out_pipe[0]);
+  Finished result;
+  rusage usage{};
+  result.status = reap(pid, deadline, &usage);
+  note_usage(usage, result);
+  return result;
+}
+
+void ExpectedStream::take(std::string_view piece) {
+  while (!piece.empty() && run_ < runs_.size()) {
+    const Run& run = runs_[run_];
+    const std::size_t at = matched_ % run.text.size();
+    const std::size_t n = std::min(piece.size(), run.text.size() - at);
+    if (first_difference_.empty() &&
+        piece.substr(0, n) != std::string_view(run.text).substr(at, n)) {
+      first_difference_ = "run " + std::to_string(run_) + ", copy " +
+                          std::to_string(matched_ / run.text.size()) + " differs at byte " +
+                          std::to_string(at) + ": got '" + std::string(piece.substr(0, n)) + "'";
+    }
+    matched_ += n;
+    piece.remove_prefix(n);
+    if (matched_ == run.text.size() * run.copies) {
+      ++run_;
+      matched_ = 0;
+    }
+  }
+  constexpr std::size_t kRestLimit = 4096;
+  rest_.append(piece.substr(0, kRestLimit - std::min(kRestLimit, rest_.size())));
+}
+
+std::string ExpectedStream::mismatch() const {
+  if (!first_difference_.empty()) return first_difference_;
+  if (run_ < runs_.size()) {
+    return "run " + std::to_string(run_) + " has only " + std::to_string(matched_) + " of its " +
+           std::to_string(runs_[run_].text.size() * runs_[run_].copies) + " bytes";
+  }
+  return {};
 }
 
 PipedChild::PipedChild(const std::vector<std::string>& argv, bool nonblocking_input) {

@@ -4,6 +4,8 @@
 #include <sys/resource.h>
 #include <sys/types.h>
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,9 @@ namespace plaintest {
 struct Finished {
   std::string out;
   int status = -1;  // as waitpid reports it
+  // The child's own use, as wait4 reports it.
+  std::chrono::microseconds cpu{0};
+  long max_rss_kib = 0;
 };
 
 // "exit status N", "killed by signal N" or "still running".
@@ -20,16 +25,71 @@ std::string describe_status(int status);
 // The same for an exit with `code`, to compare with describe_status.
 std::string exit_status(int code);
 
-enum class OutputTo { kPipe, kFile };
+enum class OutputTo {
+  kPipe,
+  kFile,
+  kDevFull,     // every write fails with ENOSPC
+  kClosed,      // descriptor 1 is not open
+  kReaderGone,  // a pipe whose reading end is closed before the child starts
+};
+
+enum class InputFrom {
+  kFile,
+  // A pipe that holds the input and stays open until the child has ended: no end of
+  // input can end the run, only the child itself.
+  kOpenPipe,
+  // A new pseudo-terminal, the child's controlling terminal, on which nobody types.
+  kTerminal,
+};
 
 struct FileRun {
   std::vector<std::string> argv;
   std::string input;  // the whole of standard input, as a regular file
   OutputTo output = OutputTo::kPipe;
   rlim_t address_space = RLIM_INFINITY;  // set in the child before exec
+  InputFrom input_from = InputFrom::kFile;
+  bool ignore_sigpipe = false;  // the child starts with SIGPIPE ignored
 };
 
 Finished run_with_file(const FileRun& run);
+
+// A child whose standard output is a pipe of `pipe_size` bytes, read back in pieces of
+// `piece` bytes with a 1 ms pause after every `reads_per_pause` reads, so that its
+// writes keep finding the pipe full.
+struct SlowPipeRun {
+  std::vector<std::string> argv;
+  std::string input;  // standard input, as a regular file
+  int pipe_size = 4096;
+  bool nonblocking_output = false;  // the child's end left in non-blocking mode
+  std::size_t piece = 4096;
+  int reads_per_pause = 64;
+};
+
+// Each piece read goes to `take` as it arrives; `out` of the result stays empty.
+Finished run_into_slow_pipe(const SlowPipeRun& run,
+                            const std::function<void(std::string_view)>& take);
+
+// Checks a stream piece by piece against runs of copies of a text, without holding
+// either; whatever comes after the last run is kept in `rest`, up to a limit.
+class ExpectedStream {
+ public:
+  struct Run {
+    std::string text;
+    std::size_t copies;
+  };
+  explicit ExpectedStream(std::vector<Run> runs) : runs_(std::move(runs)) {}
+  void take(std::string_view piece);
+  // Empty when every copy arrived intact; otherwise where and how the stream differs.
+  std::string mismatch() const;
+  const std::string& rest() const { return rest_; }
+
+ private:
+  std::vector<Run> runs_;
+  std::size_t run_ = 0;      // the run being matched
+  std::size_t matched_ = 0;  // bytes of that run seen so far
+  std::string rest_;
+  std::string first_difference_;
+};
 
 // A child whose standard input is a pipe the test writes to as it goes, and whose
 // output is read back from a pipe.

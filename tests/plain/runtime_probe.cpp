@@ -1,6 +1,9 @@
 // Starts like termdemo, then fails in the way its argument names, so the tests can read
-// the runtime error report and the exit status of each kind of failure.
+// the runtime error report and the exit status of each kind of failure. It also writes
+// under a stream of signals, to show that no byte is lost when a write is interrupted.
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -24,19 +27,21 @@ namespace {
   asm volatile("" ::: "memory");
 }
 
-[[gnu::noinline]] void segv() {
+// The faults below must reach the processor: the undefined-behaviour checker of a
+// sanitizer build would otherwise stop the program before them.
+[[gnu::noinline, gnu::no_sanitize("undefined")]] void segv() {
   // Both volatile: the compiler may drop a plain store through a known null pointer.
   volatile int* volatile target = nullptr;
   *target = 1;
 }
 
 // The fault happens inside the C library, below a call from this file.
-[[gnu::noinline]] void segv_in_library() {
+[[gnu::noinline, gnu::no_sanitize("undefined")]] void segv_in_library() {
   const char* volatile text = nullptr;
   std::printf("%zu\n", std::strlen(text));
 }
 
-[[gnu::noinline]] void fpe() {
+[[gnu::noinline, gnu::no_sanitize("undefined")]] void fpe() {
   // A known dividend of 1 compiles to a compare, not a division.
   volatile int dividend = 1, zero = 0;
   volatile int quotient = dividend / zero;
@@ -92,6 +97,30 @@ namespace {
   io_error(106);
 }
 
+volatile sig_atomic_t interrupts = 0;
+
+void count_interrupt(int) {
+  interrupts = interrupts + 1;
+}
+
+constexpr std::string_view kInterruptedLine = "no byte of this line is lost to a signal 0123456789";
+
+// `lines` copies of one line while a signal comes every millisecond. Without SA_RESTART
+// a write blocked on a full pipe returns early: short, or failed with EINTR.
+void write_while_interrupted(int lines) {
+  struct sigaction action {};
+  action.sa_handler = count_interrupt;
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGALRM, &action, nullptr);
+  const itimerval every_ms{{0, 1000}, {0, 1000}};
+  ::setitimer(ITIMER_REAL, &every_ms, nullptr);
+  for (int i = 0; i < lines; ++i) rt::write_line(kInterruptedLine);
+  rt::standard_output().flush();
+  const itimerval off{};
+  ::setitimer(ITIMER_REAL, &off, nullptr);
+  rt::write_line("interrupts: ", static_cast<int>(interrupts));
+}
+
 // Two finalisers that show their order; then a normal end or error 106.
 void register_finalisers() {
   rt::add_finaliser([] { rt::write_line("registered first"); });
@@ -114,6 +143,10 @@ void register_finalisers() {
   if (action == "write-then-segv") {
     rt::write_line("held line");
     segv();
+  }
+  if (action == "interrupted-output") {
+    write_while_interrupted(number);
+    return 0;
   }
   if (action == "finalisers") {
     register_finalisers();

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "build_kind.hpp"
 #include "child_process.hpp"
 #include "menu_text.hpp"
 
@@ -64,6 +65,14 @@ std::size_t caller_lines(const Report& report) {
 }
 
 constexpr std::size_t kMostCallersToNoTerminal = 257;
+
+// Under the address sanitizer memory never runs out the program's way: its operator new
+// reports exhaustion and aborts instead of throwing, and its shadow memory needs more
+// address space than any limit that would bring exhaustion on leaves.
+constexpr const char* kNoOutOfMemory =
+    build_kind::kAddressSanitizer
+        ? "built with the address sanitizer, whose operator new aborts instead of throwing"
+        : nullptr;
 
 Finished run_probe(const std::vector<std::string>& args, rlim_t address_space = RLIM_INFINITY) {
   std::vector<std::string> argv = {RUNTIME_PROBE_PATH};
@@ -214,6 +223,7 @@ class Fault : public testing::TestWithParam<FaultCase> {};
 
 TEST_P(Fault, BecomesARuntimeErrorReportedAtTheFailingCode) {
   const FaultCase& c = GetParam();
+  if (c.code == 203 && kNoOutOfMemory) GTEST_SKIP() << kNoOutOfMemory;
   const Finished run = run_probe({c.action}, c.address_space);
   EXPECT_EQ(describe_status(run.status), exit_status(c.code));
   Report report;
@@ -310,6 +320,7 @@ TEST(Report, HeldOutputGoesOutOnceBeforeAFaultReport) {
 
 // termdemo itself: a line too long for memory ends it with error 203 after one menu.
 TEST(Report, EnormousInputLineRunsTermdemoOutOfMemory) {
+  if (kNoOutOfMemory) GTEST_SKIP() << kNoOutOfMemory;
   constexpr rlim_t kLimit = rlim_t{48} << 20;
   const Finished run = run_with_file(
       {{TERMDEMO_PATH}, std::string(kLimit + (rlim_t{16} << 20), '1'), OutputTo::kPipe, kLimit});

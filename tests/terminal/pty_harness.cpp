@@ -18,6 +18,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <utility>
 
 namespace termtest {
 
@@ -76,16 +77,28 @@ bool write_whole(int fd, const void* data, std::size_t size) {
   _exit(127);
 }
 
+// The leader's job control, as a shell's: the terminal's foreground for itself, or back
+// to the program.
+int leader_slave = -1;
+pid_t leader_program = -1;
+void take_foreground(int) {
+  tcsetpgrp(leader_slave, getpgrp());
+}
+void give_foreground(int) {
+  tcsetpgrp(leader_slave, leader_program);
+}
+
 // A session leader's process group is orphaned, where the kernel drops stops by SIGTSTP
 // and the hang-up signal goes to the leader alone. Here the leader stays behind as the
 // program's parent, passes on the program's pid and then its wait status.
-[[noreturn]] void lead_session(int slave, int input, char* const* argv, int report) {
+[[noreturn]] void lead_session(int slave, int input, char* const* argv, int report,
+                               bool ignore_hangup) {
   signal(SIGHUP, SIG_IGN);
   pid_t program = fork();
   if (program < 0) _exit(126);
   if (program == 0) {
     close(report);
-    signal(SIGHUP, SIG_DFL);
+    signal(SIGHUP, ignore_hangup ? SIG_IGN : SIG_DFL);
     setpgid(0, 0);
     // Taking the foreground from the background would stop us by SIGTTOU.
     signal(SIGTTOU, SIG_IGN);
@@ -94,6 +107,16 @@ bool write_whole(int fd, const void* data, std::size_t size) {
     exec_on_slave(slave, input, argv);
   }
   setpgid(program, program);
+  leader_slave = slave;
+  leader_program = program;
+  // Changing the foreground from the background would stop the leader by SIGTTOU.
+  signal(SIGTTOU, SIG_IGN);
+  struct sigaction job {};
+  job.sa_flags = SA_RESTART;
+  job.sa_handler = take_foreground;
+  sigaction(SIGUSR1, &job, nullptr);
+  job.sa_handler = give_foreground;
+  sigaction(SIGUSR2, &job, nullptr);
   if (!write_whole(report, &program, sizeof program)) _exit(126);
   int status = 0;
   while (waitpid(program, &status, 0) < 0) {
@@ -103,16 +126,18 @@ bool write_whole(int fd, const void* data, std::size_t size) {
   _exit(0);
 }
 
-[[noreturn]] void start_child(int master, int slave, int input, char* const* argv, int report) {
+[[noreturn]] void start_child(int master, int slave, int input, char* const* argv, int report,
+                              bool ignore_hangup) {
   close(master);
   for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+  if (ignore_hangup) signal(SIGHUP, SIG_IGN);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
   rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
   if (setsid() < 0 || ioctl(slave, TIOCSCTTY, 0) < 0) _exit(126);
-  if (report >= 0) lead_session(slave, input, argv, report);
+  if (report >= 0) lead_session(slave, input, argv, report, ignore_hangup);
   exec_on_slave(slave, input, argv);
 }
 
@@ -167,7 +192,9 @@ void VtScreen::feed(std::string_view bytes) {
 PtySession::PtySession(std::vector<std::string> command, PtyOptions options)
     : options_(std::move(options)),
       vt_(options_.cols, options_.rows, [this](const char* bytes, std::size_t len) {
-        if (options_.answer_queries) to_master_.append(bytes, len);
+        if (options_.answer_queries) {
+          (options_.hold_answers ? held_answers_ : to_master_).append(bytes, len);
+        }
       }) {
   std::vector<char*> argv;
   for (auto& word : command) argv.push_back(word.data());
@@ -182,6 +209,12 @@ PtySession::PtySession(std::vector<std::string> command, PtyOptions options)
   set_flag(slave_, F_GETFD, F_SETFD, FD_CLOEXEC);
   set_flag(master_, F_GETFL, F_SETFL, O_NONBLOCK);
   if (tcgetattr(slave_, &before_) < 0) fail_setup("tcgetattr");
+  if (!options_.typed_before_start.empty()) {
+    const std::string& keys = options_.typed_before_start;
+    if (write(master_, keys.data(), keys.size()) != static_cast<ssize_t>(keys.size())) {
+      fail_setup("typing ahead");
+    }
+  }
 
   int input = -1;
   if (!options_.stdin_path.empty()) {
@@ -195,7 +228,9 @@ PtySession::PtySession(std::vector<std::string> command, PtyOptions options)
   started_ = Clock::now();
   child_ = fork();
   if (child_ < 0) fail_setup("fork");
-  if (child_ == 0) start_child(master_, slave_, input, argv.data(), report[1]);
+  if (child_ == 0) {
+    start_child(master_, slave_, input, argv.data(), report[1], options_.ignore_hangup);
+  }
   if (input >= 0) close(input);
   pid_ = child_;
   if (!options_.session_leader) {
@@ -310,7 +345,11 @@ testing::AssertionResult PtySession::wait_for(std::string_view what,
 bool PtySession::reap() {
   if (status_) return true;
   int status = 0;
-  if (waitpid(child_, &status, WNOHANG) != child_) return false;
+  rusage usage{};
+  // The leader's usage includes the program's, which it has waited for.
+  if (wait4(child_, &status, WNOHANG, &usage) != child_) return false;
+  cpu_seconds_ = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                 static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
   if (report_ >= 0) {
     // The leader's own status says only that it passed the program's on.
     int program_status = 0;
@@ -329,6 +368,86 @@ bool PtySession::running() {
 
 void PtySession::kill(int signal) const {
   if (!status_) ::kill(pid_, signal);
+}
+
+std::string PtySession::take_answers() {
+  read_available();
+  return std::exchange(held_answers_, {});
+}
+
+void PtySession::write_from_elsewhere(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t n = write(slave_, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) fail_setup("writing to the terminal");
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+  read_available();
+}
+
+std::string PtySession::read_left_over() {
+  std::string keys;
+  char buffer[4096];
+  for (;;) {
+    // What is there is there at once; a short wait is only for a slow wake-up.
+    pollfd fd{slave_, POLLIN, 0};
+    if (poll(&fd, 1, 100) <= 0 || (fd.revents & POLLIN) == 0) break;
+    const ssize_t n = read(slave_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    keys.append(buffer, static_cast<std::size_t>(n));
+  }
+  return keys;
+}
+
+std::size_t PtySession::unread_input() const {
+  int count = 0;
+  if (ioctl(slave_, FIONREAD, &count) < 0) fail_setup("FIONREAD");
+  return static_cast<std::size_t>(count);
+}
+
+std::optional<long> PtySession::cpu_ticks() const {
+  std::ifstream stat("/proc/" + std::to_string(pid_) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  // After the name: state, then fields 4 to 13, then user and system time.
+  std::istringstream fields(line.substr(close + 2));
+  std::string skip;
+  for (int i = 3; i <= 13; ++i) fields >> skip;
+  long user = 0, system = 0;
+  if (!(fields >> user >> system)) return std::nullopt;
+  return user + system;
+}
+
+namespace {
+
+testing::AssertionResult switch_foreground(pid_t leader, int signal, int master, pid_t program,
+                                           bool to_program) {
+  if (leader == program) return testing::AssertionFailure() << "no leader: session_leader is set";
+  ::kill(leader, signal);
+  const auto deadline = Clock::now() + kDefaultTimeout;
+  for (;;) {
+    pid_t group = 0;
+    if (ioctl(master, TIOCGPGRP, &group) == 0 && (group == program) == to_program) {
+      return testing::AssertionSuccess();
+    }
+    if (Clock::now() >= deadline) {
+      return testing::AssertionFailure() << "the foreground is still group " << group;
+    }
+    std::this_thread::sleep_for(milliseconds(5));
+  }
+}
+
+}  // namespace
+
+testing::AssertionResult PtySession::move_to_background() {
+  return switch_foreground(child_, SIGUSR1, master_, pid_, false);
+}
+
+testing::AssertionResult PtySession::move_to_foreground() {
+  return switch_foreground(child_, SIGUSR2, master_, pid_, true);
 }
 
 void PtySession::close_master() {
@@ -469,6 +588,33 @@ TempFile::TempFile(std::string_view contents) {
 
 TempFile::~TempFile() {
   unlink(path_.c_str());
+}
+
+testing::AssertionResult looks_alike(const VtScreen& got, const VtScreen& want) {
+  if (got.cols() != want.cols() || got.rows() != want.rows()) {
+    return testing::AssertionFailure() << "sizes differ";
+  }
+  for (int row = 1; row <= want.rows(); ++row) {
+    for (int col = 1; col <= want.cols(); ++col) {
+      Cell a = got.cell(col, row);
+      const Cell b = want.cell(col, row);
+      if (b.ch == U' ' && a.ch == U' ') {
+        a.fg = b.fg;
+        a.bold = b.bold;
+        a.blink = b.blink;
+      }
+      if (auto same_cell = same(a, b); !same_cell) {
+        return same_cell << " at column " << col << ", row " << row << "\ngot:\n"
+                         << got.rows_dump() << "want:\n"
+                         << want.rows_dump();
+      }
+    }
+  }
+  if (got.cursor() != want.cursor()) {
+    return testing::AssertionFailure()
+           << "cursor at " << got.cursor() << ", want " << want.cursor();
+  }
+  return testing::AssertionSuccess();
 }
 
 bool same_settings(const termios& a, const termios& b) {

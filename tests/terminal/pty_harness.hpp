@@ -93,6 +93,13 @@ struct PtyOptions {
   bool session_leader = true;
   // Standard input from this file instead of the terminal; output stays on the terminal.
   std::string stdin_path;
+  // Keys already typed when the program starts: they wait in the terminal's input queue.
+  std::string typed_before_start;
+  // libvterm's answers are kept for take_answers() instead of going back at once, so a
+  // test decides when and with what around them the program gets them.
+  bool hold_answers = false;
+  // The program starts with the hang-up signal ignored, as under nohup.
+  bool ignore_hangup = false;
 };
 
 inline PtyOptions sized(int cols, int rows) {
@@ -112,6 +119,17 @@ class PtySession {
 
   // Typed at the keyboard; returns once the master has taken every byte.
   void send(std::string_view bytes);
+  // With hold_answers: what the terminal has said back since the last call.
+  std::string take_answers();
+  bool answer_held() const { return !held_answers_.empty(); }
+  // Written to the terminal by some other program, such as a shell while this one is
+  // stopped: it reaches the screen as that program's output would.
+  void write_from_elsewhere(std::string_view bytes);
+  // After the program has ended: the keys still waiting in the terminal's input queue, as
+  // the next program to read it would get them.
+  std::string read_left_over();
+  // Bytes typed that the program has not read yet.
+  std::size_t unread_input() const;
   // Processes the program's output for this long.
   void pump(milliseconds duration);
   testing::AssertionResult wait_for(std::string_view what, const std::function<bool()>& done,
@@ -142,6 +160,15 @@ class PtySession {
   std::chrono::steady_clock::time_point started() const { return started_; }
   bool running();
   void kill(int signal) const;
+  // CPU time of the program so far in clock ticks, while it runs (from /proc).
+  std::optional<long> cpu_ticks() const;
+  // CPU time of the whole run in seconds, once it has ended.
+  std::optional<double> cpu_seconds() const { return cpu_seconds_; }
+  // Without session_leader: job control as a shell does it. The leader takes the
+  // terminal's foreground for itself, leaving the program in the background, or gives it
+  // back; each returns once the terminal shows the change.
+  testing::AssertionResult move_to_background();
+  testing::AssertionResult move_to_foreground();
   // Hangs the terminal up, as closing its window would.
   void close_master();
   // Pumps output until the program ends; on time-out the program is killed.
@@ -164,6 +191,8 @@ class PtySession {
   pid_t pid_ = -1;    // the program
   int report_ = -1;   // from the session leader: the program's pid, then its wait status
   std::optional<int> status_;
+  std::optional<double> cpu_seconds_;
+  std::string held_answers_;
   termios before_{};
   VtScreen vt_;
   std::string output_;
@@ -188,6 +217,12 @@ class TempFile {
 // Rows `from` onwards hold `rows`, blanks at their ends aside.
 testing::AssertionResult rows_are(const VtScreen& screen, int from,
                                   const std::vector<std::string>& rows);
+
+// The two screens look the same to the user: the same characters, the same background
+// in every cell, the same colour, bold and blink where there is a character, the cursor
+// in the same place. (A blank's foreground shows nothing, and terminals keep differing
+// ones for erased and written blanks.)
+testing::AssertionResult looks_alike(const VtScreen& got, const VtScreen& want);
 
 // Compares what a restore must put back: the flags and the control characters.
 bool same_settings(const termios& a, const termios& b);

@@ -1,7 +1,10 @@
-// Signals from outside end the program by that signal, with the terminal settings put back.
+// Signals from outside end the program by that signal, with the terminal settings put back;
+// a stop from outside gives the terminal back while stopped, and on continuing the program
+// takes it again and draws the screen it showed.
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <functional>
 #include <string>
 #include <tuple>
 
@@ -91,6 +94,199 @@ TEST(FromOutside, StoppedAndContinuedItGoesOnInRawMode) {
   EXPECT_EQ(describe_status(status), "exit status 0");
   EXPECT_EQ(pty.row_text(11), "0");
   EXPECT_TRUE(same_settings(pty.settings_before(), pty.settings_now()));
+}
+
+using termdemo::choose;
+using termdemo::expect_ends_with_0;
+using termdemo::menus_drawn;
+
+// What a shell shows while the program is stopped: its notice and prompt in colours it
+// leaves set, after a clear, and a scrolling region some command left.
+constexpr std::string_view kShellMeanwhile =
+    "\x1b[1;33;41m\x1b[2J\x1b[H[1]+  Stopped      termdemo\n\x1b[0;44m$ ls\nnotes.txt\n$ "
+    "\x1b[4;9r\x1b[20;60H\x1b[32mjunk";
+
+using Reach = std::function<testing::AssertionResult(PtySession&)>;
+
+struct StopCase {
+  const char* name;
+  // Brings the program to a wait with something in colour on the screen.
+  Reach reach;
+  // Typing goes on where it stopped, and the program ends with "0".
+  std::function<void(PtySession&)> goes_on;
+};
+
+void PrintTo(const StopCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+testing::AssertionResult output_has(PtySession& pty, const std::string& text) {
+  return pty.wait_for(text, [&] { return pty.output().find(text) != std::string::npos; });
+}
+
+// After `choice`, the next menu in the colours the routine left.
+testing::AssertionResult menu_after(PtySession& pty, std::string_view choice) {
+  auto menu = wait_for_menu(pty);
+  if (!menu) return menu;
+  choose(pty, choice);
+  return wait_for_menu(pty, 2);
+}
+
+const StopCase kStopCases[] = {
+    {"MenuEchoInLightBlue",
+     [](PtySession& pty) {
+       auto menu = menu_after(pty, "5");
+       if (!menu) return menu;
+       pty.send("ab");
+       return pty.wait_for("the echo", [&] { return pty.row_text(11) == "ab"; });
+     },
+     [](PtySession& pty) {
+       pty.send("c");
+       ASSERT_TRUE(pty.wait_for("c after ab", [&] {
+         return pty.row_text(11) == "abc" && pty.cursor() == Position{4, 11};
+       }));
+       EXPECT_TRUE(same(pty.cell(3, 11), shown_as('c', 9)));
+       pty.send("\r");
+       ASSERT_TRUE(wait_for_menu(pty, 3));
+       expect_ends_with_0(pty);
+     }},
+    {"WindowDemoInBoldWhite",
+     [](PtySession& pty) {
+       auto menu = menu_after(pty, "4");
+       if (!menu) return menu;
+       choose(pty, "7");
+       return output_has(pty, "Press any key");
+     },
+     [](PtySession& pty) {
+       pty.send("x");
+       ASSERT_TRUE(output_has(pty, "The window is cleared"));
+       pty.send("y");
+       ASSERT_TRUE(output_has(pty, "Back in Full Screen"));
+       ASSERT_TRUE(wait_for_menu(pty, 3));
+       expect_ends_with_0(pty);
+     }},
+    {"ReadKey", [](PtySession& pty) { return termdemo::start_option(pty, "9", "Press key"); },
+     [](PtySession& pty) {
+       pty.send("k");
+       ASSERT_TRUE(pty.wait_for("the key", [&] { return pty.row_text(13) == "ReadKey: k"; }));
+       pty.send("\r");
+       ASSERT_TRUE(wait_for_menu(pty, 2));
+       expect_ends_with_0(pty);
+     }},
+};
+
+class StopAndContinue : public testing::TestWithParam<StopCase> {};
+
+TEST_P(StopAndContinue, SettingsBackWhileStoppedThenTheSameScreenInRawMode) {
+  const StopCase& c = GetParam();
+  PtyOptions options;
+  options.session_leader = false;
+  PtySession pty({TERMDEMO_PATH}, options);
+  ASSERT_TRUE(c.reach(pty));
+  pty.pump(milliseconds(50));
+  const auto shown = pty.replay(pty.bytes_received());
+
+  pty.kill(SIGTSTP);
+  ASSERT_TRUE(pty.wait_for("the stop", [&] { return pty.process_state() == 'T'; }));
+  EXPECT_TRUE(same_settings(pty.settings_before(), pty.settings_now()))
+      << describe_settings(pty.settings_now());
+  pty.write_from_elsewhere(kShellMeanwhile);
+  ASSERT_FALSE(looks_alike(pty.screen(), *shown));
+
+  pty.kill(SIGCONT);
+  ASSERT_TRUE(pty.wait_for("raw mode and the screen of before", [&] {
+    return is_raw(pty.settings_now()) && looks_alike(pty.screen(), *shown);
+  })) << looks_alike(pty.screen(), *shown);
+  ASSERT_NO_FATAL_FAILURE(c.goes_on(pty));
+  EXPECT_TRUE(same_settings(pty.settings_before(), pty.settings_now()));
+}
+
+INSTANTIATE_TEST_SUITE_P(FromOutside, StopAndContinue, testing::ValuesIn(kStopCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Keys typed while stopped wait in the terminal's queue and come after those before.
+TEST(FromOutside, KeysTypedWhileStoppedReachTheProgramOnContinuing) {
+  PtyOptions options;
+  options.session_leader = false;
+  PtySession pty({TERMDEMO_PATH}, options);
+  ASSERT_TRUE(wait_for_menu(pty));
+  pty.send("9");
+  ASSERT_TRUE(pty.wait_for("the 9", [&] { return pty.row_text(11) == "9"; }));
+  pty.kill(SIGTSTP);
+  ASSERT_TRUE(pty.wait_for("the stop", [&] { return pty.process_state() == 'T'; }));
+  // The terminal's own settings are back, so its echo shows them meanwhile.
+  pty.send("\rk");
+  pty.kill(SIGCONT);
+  ASSERT_TRUE(pty.wait_for("option 9 run with the key", [&] {
+    return pty.row_text(12) == "Press key" && pty.row_text(13) == "ReadKey: k";
+  }));
+  pty.send("\r");
+  ASSERT_TRUE(wait_for_menu(pty, 2));
+  expect_ends_with_0(pty);
+}
+
+// A session leader's group is orphaned: the kernel drops the stop. The program, having
+// given the terminal back for it, takes it again at once and goes on.
+TEST(FromOutside, AStopTheKernelRefusesLeavesItRunningInRawMode) {
+  PtySession pty({TERMDEMO_PATH});
+  ASSERT_TRUE(wait_for_menu(pty));
+  pty.send("ab");
+  ASSERT_TRUE(pty.wait_for("the echo", [&] { return pty.row_text(11) == "ab"; }));
+  const auto shown = pty.replay(pty.bytes_received());
+  const std::size_t mark = pty.bytes_received();
+  pty.kill(SIGTSTP);
+  ASSERT_TRUE(pty.wait_for("the redraw", [&] {
+    return pty.output_since(mark).find("\x1b[2J") != std::string::npos &&
+           looks_alike(pty.screen(), *shown);
+  }));
+  EXPECT_NE(pty.process_state(), 'T');
+  EXPECT_TRUE(is_raw(pty.settings_now())) << describe_settings(pty.settings_now());
+  pty.send("c");
+  ASSERT_TRUE(pty.wait_for("c after ab", [&] { return pty.row_text(11) == "abc"; }));
+  pty.send("\r");
+  ASSERT_TRUE(wait_for_menu(pty, 2));
+  expect_ends_with_0(pty);
+}
+
+// Continued in the background, the program leaves the terminal to the job in the
+// foreground: it does not stop again, changes no setting and draws nothing. Reading the
+// terminal there stops it, as any background job; the continue in the foreground brings
+// raw mode, the screen and the keys.
+TEST(FromOutside, ContinuedInTheBackgroundItLeavesTheTerminalAlone) {
+  PtyOptions options;
+  options.session_leader = false;
+  PtySession pty({TERMDEMO_PATH}, options);
+  ASSERT_TRUE(menu_after(pty, "5"));
+  pty.send("9");
+  ASSERT_TRUE(pty.wait_for("the echo", [&] { return pty.row_text(11) == "9"; }));
+  pty.kill(SIGTSTP);
+  ASSERT_TRUE(pty.wait_for("the stop", [&] { return pty.process_state() == 'T'; }));
+  ASSERT_TRUE(pty.move_to_background());
+  const std::size_t mark = pty.bytes_received();
+  pty.kill(SIGCONT);
+  ASSERT_TRUE(
+      pty.wait_for("running in the background", [&] { return pty.process_state() == 'S'; }));
+  pty.pump(milliseconds(200));
+  EXPECT_EQ(pty.process_state(), 'S');
+  EXPECT_TRUE(same_settings(pty.settings_before(), pty.settings_now()))
+      << describe_settings(pty.settings_now());
+  EXPECT_EQ(pty.bytes_received(), mark) << escaped(pty.output_since(mark));
+
+  // With the terminal's own settings a line is readable once it ends: "9" runs option 9,
+  // which takes the "k" and an empty line; "zz" is typed at the next menu.
+  pty.send("\rk\rzz");
+  ASSERT_TRUE(pty.wait_for("the stop at the read", [&] { return pty.process_state() == 'T'; }));
+  ASSERT_TRUE(pty.move_to_foreground());
+  pty.kill(SIGCONT);
+  // All of it is done before the program waits again, and the redraw shows where it is.
+  ASSERT_TRUE(pty.wait_for("raw mode and the next menu with zz typed", [&] {
+    return is_raw(pty.settings_now()) && menus_drawn(pty) == 3 && pty.row_text(11) == "zz" &&
+           pty.cursor() == Position{3, 11};
+  }));
+  EXPECT_TRUE(rows_are(pty.screen(), 1, termdemo::menu_lines()));
+  pty.send("\r");
+  ASSERT_TRUE(wait_for_menu(pty, 4));
+  expect_ends_with_0(pty);
 }
 
 }  // namespace

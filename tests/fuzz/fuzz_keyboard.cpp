@@ -1,0 +1,322 @@
+// Fuzzes the key decoder and the key queue with arbitrary bytes arriving with arbitrary
+// gaps, on a virtual clock. Checks:
+//  - the keys, and after each key the bytes taken and the pauses made, equal those of a
+//    reference reader written here from the reading rules (the encoding table, the
+//    fallbacks, the 10 ms pauses), so no byte is lost, invented or reordered;
+//  - a key never takes more than a bounded number of bytes and pauses, and end of input
+//    is final without touching the source again;
+//  - the decoder finishes within its longest encoding and then stays finished;
+//  - the queue behaves as a 19-character first-in first-out queue that drops when full.
+// Input: bytes as typed; 0xFF n is a gap of n ms before the next byte (0xFF 0xFF is the
+// byte 0xFF itself). For the queue alone, each input byte with bit 7 set pushes its low
+// bits, any other pops.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "keyboard.hpp"
+
+namespace {
+
+[[noreturn]] void fail(const char* what, std::size_t at) {
+  std::fprintf(stderr, "fuzz_keyboard: %s (key %zu)\n", what, at);
+  std::abort();
+}
+
+void check(bool ok, const char* what, std::size_t at = 0) {
+  if (!ok) fail(what, at);
+}
+
+struct Arrival {
+  std::uint8_t byte;
+  int at_ms;
+};
+
+constexpr std::uint8_t kGap = 0xFF;
+
+std::vector<Arrival> timeline_of(const std::uint8_t* data, std::size_t size) {
+  std::vector<Arrival> out;
+  int now = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] == kGap && i + 1 < size) {
+      ++i;
+      if (data[i] != kGap) {
+        now += data[i];
+        continue;
+      }
+    }
+    out.push_back({data[i], now});
+  }
+  return out;
+}
+
+// The same arrivals seen through the interface the keyboard reads.
+class TimelineSource final : public con::ByteSource {
+ public:
+  explicit TimelineSource(const std::vector<Arrival>& timeline) : timeline_(timeline) {}
+
+  bool wait_byte(std::uint8_t& byte) override {
+    ++calls;
+    if (next == timeline_.size()) return false;
+    if (timeline_[next].at_ms > now_ms) now_ms = timeline_[next].at_ms;
+    byte = timeline_[next++].byte;
+    return true;
+  }
+  bool poll_byte(std::uint8_t& byte) override {
+    ++calls;
+    if (next == timeline_.size() || timeline_[next].at_ms > now_ms) return false;
+    byte = timeline_[next++].byte;
+    return true;
+  }
+  void pause() override {
+    ++calls;
+    ++pauses;
+    now_ms += 10;
+  }
+
+  std::size_t next = 0;
+  int now_ms = 0;
+  int pauses = 0;
+  int calls = 0;
+
+ private:
+  const std::vector<Arrival>& timeline_;
+};
+
+// The reading rules, written out again as plainly as possible.
+enum class Kind { kTwo, kTwoThenDrop, kAlone };
+
+struct Row {
+  std::string_view after_escape;
+  int code;
+  Kind kind;
+};
+
+constexpr Row kTable[] = {
+    {"[A", 72, Kind::kTwo},           {"OA", 72, Kind::kTwo},
+    {"[B", 80, Kind::kTwo},           {"OB", 80, Kind::kTwo},
+    {"[C", 77, Kind::kTwo},           {"OC", 77, Kind::kTwo},
+    {"[D", 75, Kind::kTwo},           {"OD", 75, Kind::kTwo},
+    {"[H", 71, Kind::kTwo},           {"[1~", 71, Kind::kTwo},
+    {"[K", 79, Kind::kTwo},           {"[4", 79, Kind::kTwoThenDrop},
+    {"[5", 73, Kind::kTwoThenDrop},   {"[6", 81, Kind::kTwoThenDrop},
+    {"[2~", 82, Kind::kTwo},          {"[3~", 83, Kind::kTwo},
+    {"[[A", 59, Kind::kTwo},          {"OP", 59, Kind::kTwo},
+    {"[[B", 60, Kind::kTwo},          {"OQ", 60, Kind::kTwo},
+    {"[[C", 61, Kind::kTwo},          {"OR", 61, Kind::kTwo},
+    {"[[D", 62, Kind::kTwo},          {"OS", 62, Kind::kTwo},
+    {"[[E", 63, Kind::kTwo},          {"[15~", 63, Kind::kTwo},
+    {"[17", 64, Kind::kTwoThenDrop},  {"[18", 65, Kind::kTwoThenDrop},
+    {"[19", 66, Kind::kTwoThenDrop},  {"[20", 67, Kind::kTwoThenDrop},
+    {"[21", 68, Kind::kTwoThenDrop},  {"[23", 133, Kind::kTwoThenDrop},
+    {"[24", 134, Kind::kTwoThenDrop}, {"[25", 86, Kind::kTwoThenDrop},
+    {"[26", 87, Kind::kTwoThenDrop},  {"[28", 88, Kind::kTwoThenDrop},
+    {"[29", 89, Kind::kTwoThenDrop},  {"[31", 90, Kind::kTwoThenDrop},
+    {"[32", 91, Kind::kTwoThenDrop},  {"[33", 92, Kind::kTwoThenDrop},
+    {"[34", 93, Kind::kTwoThenDrop},  {"[G", '5', Kind::kAlone},
+};
+
+constexpr std::string_view kAltKeys = "qwertyuiopasdfghjklzxcvbnm1234567890-=";
+
+int alt_code(char key) {
+  const std::size_t i = kAltKeys.find(key);
+  if (i < 10) return 16 + static_cast<int>(i);
+  if (i < 19) return 30 + static_cast<int>(i - 10);
+  if (i < 26) return 44 + static_cast<int>(i - 19);
+  return 120 + static_cast<int>(i - 26);
+}
+
+struct Lookup {
+  const Row* complete = nullptr;
+  bool goes_on = false;
+  int alt = -1;
+};
+
+Lookup look_up(const std::string& seq) {
+  Lookup l;
+  if (seq.size() == 1 && kAltKeys.find(seq[0]) != std::string_view::npos) l.alt = alt_code(seq[0]);
+  for (const Row& row : kTable) {
+    if (row.after_escape == seq) l.complete = &row;
+    if (row.after_escape.size() > seq.size() && row.after_escape.starts_with(seq)) l.goes_on = true;
+  }
+  return l;
+}
+
+class ReferenceReader {
+ public:
+  explicit ReferenceReader(const std::vector<Arrival>& timeline) : timeline_(timeline) {}
+
+  std::optional<std::uint8_t> read() {
+    if (!queue_.empty()) return pop();
+    if (ended_) return std::nullopt;
+    if (next == timeline_.size()) {
+      ended_ = true;
+      return std::nullopt;
+    }
+    now_ = std::max(now_, timeline_[next].at_ms);
+    const std::uint8_t b = timeline_[next++].byte;
+    if (b == 127) return 8;
+    if (b != 27) return b;
+    after_escape();
+    if (queue_.empty()) return 0;
+    return pop();
+  }
+
+  std::size_t next = 0;
+  int pauses = 0;
+
+ private:
+  std::uint8_t pop() {
+    const std::uint8_t c = queue_.front();
+    queue_.pop_front();
+    return c;
+  }
+  void pause() {
+    ++pauses;
+    now_ += 10;
+  }
+  bool waiting() const { return next < timeline_.size() && timeline_[next].at_ms <= now_; }
+  static std::uint8_t handed_back(std::uint8_t b) { return b == 127 ? 8 : b; }
+
+  void after_escape() {
+    pause();
+    std::string seq;
+    while (waiting()) {
+      const std::uint8_t b = timeline_[next++].byte;
+      seq.push_back(static_cast<char>(b));
+      const Lookup l = look_up(seq);
+      if (l.alt >= 0) {
+        queue_ = {0, static_cast<std::uint8_t>(l.alt)};
+        return;
+      }
+      if (l.complete != nullptr) {
+        if (l.complete->kind == Kind::kAlone) {
+          queue_ = {static_cast<std::uint8_t>(l.complete->code)};
+          return;
+        }
+        queue_ = {0, static_cast<std::uint8_t>(l.complete->code)};
+        if (l.complete->kind == Kind::kTwoThenDrop) drop_next();
+        return;
+      }
+      if (l.goes_on) {
+        pause();
+        continue;
+      }
+      const std::string before = seq.substr(0, seq.size() - 1);
+      if (before.empty()) {
+        if (b == 10) {
+          queue_ = {10};
+        } else {
+          queue_ = {27, handed_back(b)};
+        }
+      } else if (before == "[") {
+        queue_ = {27, '[', handed_back(b)};
+      } else if (before == "[1" || before == "[2" || before == "[3") {
+        drop_next();
+      }
+      return;
+    }
+    if (seq.empty()) queue_ = {27};
+  }
+
+  void drop_next() {
+    pause();
+    if (waiting()) ++next;
+  }
+
+  const std::vector<Arrival>& timeline_;
+  std::deque<std::uint8_t> queue_;
+  int now_ = 0;
+  bool ended_ = false;
+};
+
+void check_keyboard(const std::vector<Arrival>& timeline) {
+  TimelineSource source(timeline);
+  con::Keyboard keyboard(source);
+  ReferenceReader reference(timeline);
+  // Every key takes at least one byte or empties the queue, which holds at most three.
+  const std::size_t max_keys = 3 * timeline.size() + 1;
+  for (std::size_t k = 0;; ++k) {
+    check(k <= max_keys, "more keys than the bytes can give", k);
+    const int calls_before = source.calls;
+    const std::size_t taken_before = source.next;
+    const auto got = keyboard.next_key();
+    const auto want = reference.read();
+    check(got == want, "key differs from the reading rules", k);
+    check(source.next == reference.next, "bytes taken differ from the reading rules", k);
+    check(source.pauses == reference.pauses, "pauses differ from the reading rules", k);
+    // An Escape, four bytes of encoding, a dropped byte; a pause after each but the last.
+    check(source.next - taken_before <= 1 + con::KeyDecoder::kMaxLength + 1, "too many bytes", k);
+    check(source.calls - calls_before <= 1 + 2 * (int{con::KeyDecoder::kMaxLength} + 2),
+          "too many source calls for one key", k);
+    if (!got) {
+      check(keyboard.at_end(), "no key but not at the end", k);
+      const int calls = source.calls;
+      check(!keyboard.next_key() && keyboard.read_key() == 0, "end of input not final", k);
+      check(source.calls == calls, "the source is read after its end", k);
+      check(source.next == timeline.size(), "bytes left unread at the end", k);
+      return;
+    }
+  }
+}
+
+// The decoder alone: it finishes within its longest encoding and stays as it finished.
+void check_decoder(const std::vector<Arrival>& timeline) {
+  std::size_t i = 0;
+  while (i < timeline.size()) {
+    con::KeyDecoder decoder;
+    std::size_t fed = 0;
+    while (i < timeline.size() && !decoder.finished()) {
+      const bool finished = decoder.feed(timeline[i++].byte);
+      ++fed;
+      check(finished == decoder.finished(), "feed and finished disagree");
+      check(decoder.outcome().count <= 3, "outcome of more than three characters");
+    }
+    check(decoder.finished() || i == timeline.size(), "decoder not finished");
+    check(fed <= con::KeyDecoder::kMaxLength, "decoder needs more than its longest encoding");
+    if (!decoder.finished()) return;
+    const auto before = decoder.outcome();
+    check(decoder.feed(0x5B) && decoder.feed(0x7E), "finished decoder takes more");
+    const auto after = decoder.outcome();
+    check(before.count == after.count && before.chars == after.chars &&
+              before.drop_next == after.drop_next,
+          "finished decoder's outcome changed");
+  }
+}
+
+// The queue against a plain deque.
+void check_queue(const std::uint8_t* data, std::size_t size) {
+  con::KeyQueue queue;
+  std::deque<std::uint8_t> model;
+  for (std::size_t i = 0; i < size; ++i) {
+    if (data[i] & 0x80) {
+      const auto c = static_cast<std::uint8_t>(data[i] & 0x7F);
+      queue.push(c);
+      if (model.size() < con::KeyQueue::kCapacity) model.push_back(c);
+    } else {
+      std::optional<std::uint8_t> want;
+      if (!model.empty()) {
+        want = model.front();
+        model.pop_front();
+      }
+      check(queue.pop() == want, "queue order");
+    }
+    check(queue.size() == model.size() && queue.empty() == model.empty(), "queue size");
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::vector<Arrival> timeline = timeline_of(data, size);
+  check_keyboard(timeline);
+  check_decoder(timeline);
+  check_queue(data, size);
+  return 0;
+}

@@ -1,0 +1,325 @@
+// Fuzzes the screen model and the ANSI renderer with random operations (writes, Window,
+// GotoXY, DeleteLine, ClearWindow, the attribute operations, flushes) on random screen
+// sizes, the terminal sometimes larger than the model. The renderer's bytes go to
+// libvterm, and at flushes and at the end every cell of the emulated terminal must show
+// the model's character and colours (foreground, background, bold, blink; a blank only
+// its background), cells beyond the model must stay as they were (until a clear of the
+// whole screen, which clears the whole terminal), and the terminal's cursor must be the
+// model's. The bytes sent must be text, CR, LF, BS and the renderer's own control
+// sequences only, never an Escape of the program's text.
+// The first choice taken from the input says what is written:
+//  - printable text, LF, CR, BS, TAB and Escape: every cell is compared;
+//  - the same and bytes 127 to 255, the terminal decoding UTF-8: cells holding those bytes
+//    show what the terminal makes of them, every other cell is compared, so a multi-byte
+//    character neither shifts nor overwrites its neighbours (lead bytes that could spell
+//    a control character, C2, E0 and F0, are left out);
+//  - arbitrary bytes: the terminal shows what it shows for control bytes, so only the
+//    bytes sent and the model's bounds are checked.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "attribute.hpp"
+#include "render.hpp"
+#include "screen.hpp"
+#include "vt_screen.hpp"
+
+namespace {
+
+bool verbose = false;
+
+void log(const std::string& line) {
+  if (verbose) std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+[[noreturn]] void fail(const std::string& what) {
+  std::fprintf(stderr, "fuzz_render: %s\n", what.c_str());
+  std::abort();
+}
+
+// Mostly small sizes, a few larger, and the largest the 8-bit coordinates allow.
+std::uint8_t size_from(std::uint8_t b) {
+  if (b < 0xF0) return static_cast<std::uint8_t>(1 + b % 40);
+  if (b < 0xFC) return static_cast<std::uint8_t>(41 + (b - 0xF0) * 19);
+  return b;
+}
+
+// 0 and one past the limit are refused, and worth trying; so are the largest values.
+std::uint8_t coordinate(std::uint8_t b, std::uint8_t limit) {
+  return static_cast<std::uint8_t>(b >= 250 ? b : b % (limit + 2));
+}
+
+// Mostly a terminal of the model's size; sometimes up to 4 columns or rows more.
+int larger_by(int nibble) {
+  return nibble < 12 ? 0 : nibble - 11;
+}
+
+enum class Text { kAscii, kUtf8, kAnyBytes };
+
+std::uint8_t fold(std::uint8_t b, Text text) {
+  static constexpr std::uint8_t kControls[] = {'\n', '\r', '\b', '\t', 27};
+  if (text == Text::kAnyBytes) return b;
+  if (b < 32) return kControls[b % 5];
+  if (b < 127) return b;
+  if (text == Text::kAscii) return static_cast<std::uint8_t>(32 + b % 95);
+  return b == 0xC2 || b == 0xE0 || b == 0xF0 ? b + 1 : b;
+}
+
+// Cells whose byte the terminal may show as something else, or as part of a neighbour.
+bool compared(std::uint8_t ch) {
+  return ch < 127;
+}
+
+std::string printable(std::string_view bytes) {
+  std::string out;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 32 && b < 127 && b != '\\') {
+      out.push_back(c);
+    } else {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "\\x%02x", b);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+// The renderer sends text, CR, LF, BS and ESC [ params final of its own sequences only.
+void check_stream(std::string_view out, Text text) {
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const auto b = static_cast<unsigned char>(out[i]);
+    if (b == 27) {
+      std::size_t j = i + 1;
+      if (j == out.size() || out[j] != '[') fail("Escape outside a sequence: " + printable(out));
+      for (++j; j < out.size() && ((out[j] >= '0' && out[j] <= '9') || out[j] == ';'); ++j) {
+      }
+      if (j == out.size() || std::string_view("HmJXMr").find(out[j]) == std::string_view::npos) {
+        fail("unknown sequence: " + printable(out.substr(i)));
+      }
+      i = j;
+    } else if (text != Text::kAnyBytes && b < 32 && b != '\r' && b != '\n' && b != '\b') {
+      fail("control byte sent: " + printable(out));
+    }
+  }
+}
+
+class Run {
+ public:
+  Run(FuzzedDataProvider& in, Text text)
+      : in_(in),
+        text_(text),
+        width_(size_from(in.ConsumeIntegral<std::uint8_t>())),
+        height_(size_from(in.ConsumeIntegral<std::uint8_t>())),
+        extra_(in.ConsumeIntegral<std::uint8_t>()),
+        // The emulator loses rows when a one-column screen scrolls: such a model is
+        // drawn on a terminal one column wider.
+        cols_(std::max(2, width_ + larger_by(extra_ & 0x0F))),
+        rows_(height_ + larger_by(extra_ >> 4)),
+        model_(width_, height_),
+        terminal_(cols_, rows_) {
+    renderer_.set_terminal_larger(rows_ > height_, cols_ > width_);
+    model_.set_observer(&renderer_);
+    const auto x = static_cast<std::uint8_t>(1 + in.ConsumeIntegral<std::uint8_t>() % width_);
+    const auto y = static_cast<std::uint8_t>(1 + in.ConsumeIntegral<std::uint8_t>() % height_);
+    // As at start-up: the terminal told where its cursor is.
+    model_.set_cursor(x, y);
+    renderer_.set_terminal_cursor(x, y);
+    log("model " + std::to_string(width_) + "x" + std::to_string(height_) + " on terminal " +
+        std::to_string(cols_) + "x" + std::to_string(rows_) + ", cursor " + std::to_string(x) +
+        "," + std::to_string(y));
+    // What lies beyond the model must stay as it was.
+    std::string outside;
+    for (int row = 1; row <= rows_; ++row) {
+      const int from = row > height_ ? 1 : width_ + 1;
+      if (from > cols_) continue;
+      outside += "\x1b[" + std::to_string(row) + ";" + std::to_string(from) + "H" +
+                 std::string(static_cast<std::size_t>(cols_ - from + 1), '#');
+    }
+    char move[con::kCursorPositionSize];
+    terminal_.feed(outside + std::string(move, con::put_cursor_position(move, x, y)));
+  }
+
+  void operations() {
+    // Full comparisons are the costly part: a few per run, then one at the end.
+    int checks_left = 4;
+    while (in_.remaining_bytes() > 0) {
+      switch (in_.ConsumeIntegral<std::uint8_t>() % 13) {
+        case 0:
+        case 1: {
+          const std::size_t n = in_.ConsumeIntegralInRange<std::size_t>(0, 48);
+          write(in_.ConsumeBytesAsString(n));
+          break;
+        }
+        case 2: {
+          const std::uint8_t c = in_.ConsumeIntegral<std::uint8_t>();
+          write(std::string(in_.ConsumeIntegral<std::uint8_t>(), static_cast<char>(c)));
+          break;
+        }
+        case 3: {
+          const con::Rect w{coordinate(in_.ConsumeIntegral<std::uint8_t>(), width_),
+                            coordinate(in_.ConsumeIntegral<std::uint8_t>(), height_),
+                            coordinate(in_.ConsumeIntegral<std::uint8_t>(), width_),
+                            coordinate(in_.ConsumeIntegral<std::uint8_t>(), height_)};
+          log("Window(" + std::to_string(w.left) + "," + std::to_string(w.top) + "," +
+              std::to_string(w.right) + "," + std::to_string(w.bottom) + ")");
+          model_.set_window(w);
+          break;
+        }
+        case 4: {
+          const std::uint8_t x = coordinate(in_.ConsumeIntegral<std::uint8_t>(), width_);
+          const std::uint8_t y = coordinate(in_.ConsumeIntegral<std::uint8_t>(), height_);
+          log("GotoXY(" + std::to_string(x) + "," + std::to_string(y) + ")");
+          model_.go_to(x, y);
+          break;
+        }
+        case 5:
+          log("DeleteLine");
+          model_.delete_line();
+          break;
+        case 6:
+          log("ClearWindow");
+          // Clearing the whole screen clears the whole terminal, beyond the model too.
+          if (model_.window_is_screen()) outside_ = con::Cell{' ', model_.attr()};
+          model_.clear_window();
+          break;
+        case 7:
+          attr(con::text_color(model_.attr(), in_.ConsumeIntegral<std::uint8_t>()));
+          break;
+        case 8:
+          attr(con::text_background(model_.attr(), in_.ConsumeIntegral<std::uint8_t>()));
+          break;
+        case 9:
+          attr(con::high_video(model_.attr()));
+          break;
+        case 10:
+          attr(con::low_video(model_.attr()));
+          break;
+        case 11:
+          attr(con::norm_video(model_.attr()));
+          break;
+        case 12:
+          flush(checks_left-- > 0);
+          break;
+      }
+      check_bounds();
+    }
+    flush(true);
+  }
+
+ private:
+  void write(std::string bytes) {
+    for (char& c : bytes) c = static_cast<char>(fold(static_cast<std::uint8_t>(c), text_));
+    log("write \"" + printable(bytes) + "\"");
+    model_.write(bytes);
+  }
+
+  void attr(std::uint8_t a) {
+    log("attr " + std::to_string(a));
+    model_.set_attr(a);
+  }
+
+  void check_bounds() const {
+    const con::Rect& w = model_.window();
+    if (w.left < 1 || w.left > w.right || w.right > width_ || w.top < 1 || w.top > w.bottom ||
+        w.bottom > height_) {
+      fail("window outside the screen");
+    }
+    // A backspace may leave the cursor left of the window, never elsewhere outside it.
+    if (model_.cursor_x() < 1 || model_.cursor_x() > w.right || model_.cursor_y() < w.top ||
+        model_.cursor_y() > w.bottom) {
+      fail("cursor outside the window");
+    }
+  }
+
+  void flush(bool compare) {
+    renderer_.prepare_flush(model_);
+    std::string& out = renderer_.buffer();
+    check_stream(out, text_);
+    log("flush \"" + printable(out) + "\"");
+    if (text_ != Text::kAnyBytes) terminal_.feed(out);
+    out.clear();
+    if (compare && text_ != Text::kAnyBytes) compare_cells();
+  }
+
+  void compare_cells() const {
+    for (int y = 1; y <= rows_; ++y) {
+      for (int x = 1; x <= cols_; ++x) {
+        const bool in_model = x <= width_ && y <= height_;
+        const con::Cell& m =
+            in_model ? model_.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y))
+                     : outside_;
+        if (!compared(m.ch)) continue;
+        const fuzz::VtCell want = fuzz::shown_as(m.ch, m.attr);
+        fuzz::VtCell got = terminal_.cell(x, y);
+        if (want.ch == U' ') {
+          got.fg = want.fg;
+          got.bold = want.bold;
+          got.blink = want.blink;
+        }
+        if (got != want) {
+          fail("cell " + std::to_string(x) + "," + std::to_string(y) + ": got '" +
+               printable(std::string(1, static_cast<char>(got.ch))) + "' fg " +
+               std::to_string(got.fg) + " bg " + std::to_string(got.bg) +
+               (got.bold ? " bold" : "") + (got.blink ? " blink" : "") + ", want '" +
+               printable(std::string(1, static_cast<char>(want.ch))) + "' fg " +
+               std::to_string(want.fg) + " bg " + std::to_string(want.bg) +
+               (want.bold ? " bold" : "") + (want.blink ? " blink" : "") + "\n" + dump(y));
+        }
+      }
+    }
+    if (terminal_.cursor_col() != model_.cursor_x() ||
+        terminal_.cursor_row() != model_.cursor_y()) {
+      fail("terminal cursor " + std::to_string(terminal_.cursor_col()) + "," +
+           std::to_string(terminal_.cursor_row()) + ", model " + std::to_string(model_.cursor_x()) +
+           "," + std::to_string(model_.cursor_y()) + "\n" + dump(model_.cursor_y()));
+    }
+  }
+
+  // The rows around `around`, as the model and the terminal hold them.
+  std::string dump(int around) const {
+    std::string out;
+    for (int y = std::max(1, around - 3); y <= std::min(rows_, around + 3); ++y) {
+      std::string model_row;
+      for (int x = 1; x <= width_ && y <= height_; ++x) {
+        model_row.push_back(static_cast<char>(
+            model_.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)).ch));
+      }
+      out += std::to_string(y) + " model |" + printable(model_row) + "|\n";
+      out += std::to_string(y) + " term  |" + terminal_.row_text(y) + "|\n";
+    }
+    return out;
+  }
+
+  FuzzedDataProvider& in_;
+  Text text_;
+  std::uint8_t width_, height_, extra_;
+  int cols_, rows_;
+  con::Screen model_;
+  con::AnsiRenderer renderer_;
+  fuzz::VtScreen terminal_;
+  con::Cell outside_{'#', 7};
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  verbose = std::getenv("FUZZ_RENDER_LOG") != nullptr;
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 6) return 0;
+  FuzzedDataProvider in(data, size);
+  static constexpr Text kTexts[] = {Text::kAscii, Text::kUtf8, Text::kAscii, Text::kAnyBytes};
+  Run run(in, kTexts[in.ConsumeIntegral<std::uint8_t>() % 4]);
+  run.operations();
+  return 0;
+}

@@ -1,0 +1,111 @@
+#include "vt_screen.hpp"
+
+#include <vterm.h>
+
+#include <utility>
+
+namespace fuzz {
+
+namespace {
+
+int palette_index(const VTermColor& c, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) {
+    return kDefaultColour;
+  }
+  if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
+  return kRgbColour;
+}
+
+}  // namespace
+
+VtCell shown_as(std::uint8_t ch, std::uint8_t attr) {
+  constexpr int kPalette[] = {0, 4, 2, 6, 1, 5, 3, 7};
+  const int fg = attr & 7;
+  const int bg = (attr >> 4) & 7;
+  return VtCell{ch, fg == 7 ? kDefaultColour : kPalette[fg],
+                bg == 0 ? kDefaultColour : kPalette[bg], (attr & 8) != 0, (attr & 0x80) != 0};
+}
+
+VtScreen::VtScreen(int cols, int rows) : cols_(cols) {
+  vt_ = vterm_new(rows, cols);
+  vterm_set_utf8(vt_, 1);
+  screen_ = vterm_obtain_screen(vt_);
+  vterm_screen_reset(screen_, 1);
+}
+
+VtScreen::~VtScreen() {
+  vterm_free(vt_);
+}
+
+void VtScreen::feed(std::string_view bytes) {
+  static constexpr std::string_view kReplacement = "\xef\xbf\xbd";
+  std::string out;
+  for (const char c : bytes) {
+    const auto b = static_cast<unsigned char>(c);
+    const bool continuation = b >= 0x80 && b < 0xC0;
+    if (needed_ > 0) {
+      if (continuation) {
+        pending_.push_back(c);
+        if (--needed_ == 0) out += std::exchange(pending_, {});
+        continue;
+      }
+      out += kReplacement;
+      pending_.clear();
+      needed_ = 0;
+    }
+    if (b < 0x80) {
+      out.push_back(c);
+    } else if (b >= 0xC2 && b < 0xF5) {
+      pending_.push_back(c);
+      needed_ = b < 0xE0 ? 1 : b < 0xF0 ? 2 : 3;
+    } else {
+      out += kReplacement;
+    }
+  }
+  send(out);
+}
+
+void VtScreen::send(std::string_view bytes) {
+  // The emulator takes a run of text on its stack: long runs go in pieces, as a terminal
+  // would read them.
+  constexpr std::size_t kPiece = 4096;
+  for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
+    const std::string_view piece = bytes.substr(at, kPiece);
+    vterm_input_write(vt_, piece.data(), piece.size());
+  }
+}
+
+VtCell VtScreen::cell(int col, int row) const {
+  VTermScreenCell c{};
+  VtCell result;
+  if (vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c) == 0) return result;
+  result.ch = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
+  result.fg = palette_index(c.fg, true);
+  result.bg = palette_index(c.bg, false);
+  result.bold = c.attrs.bold != 0;
+  result.blink = c.attrs.blink != 0;
+  return result;
+}
+
+int VtScreen::cursor_col() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.col + 1;
+}
+
+int VtScreen::cursor_row() const {
+  VTermPos pos{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);
+  return pos.row + 1;
+}
+
+std::string VtScreen::row_text(int row) const {
+  std::string text;
+  for (int col = 1; col <= cols_; ++col) {
+    const char32_t ch = cell(col, row).ch;
+    text.push_back(ch < 127 ? static_cast<char>(ch) : '?');
+  }
+  return text;
+}
+
+}  // namespace fuzz

@@ -1,0 +1,56 @@
+#pragma once
+// A terminal screen emulated by libvterm, without the test framework, for the fuzzers:
+// bytes in, each cell's character and rendition out.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace fuzz {
+
+// Colour of a cell: a palette index 0-255, or one of these.
+inline constexpr int kDefaultColour = -1;
+inline constexpr int kRgbColour = -2;
+
+struct VtCell {
+  char32_t ch = U' ';
+  int fg = kDefaultColour;
+  int bg = kDefaultColour;
+  bool bold = false;
+  bool blink = false;
+  bool operator==(const VtCell&) const = default;
+};
+
+// How text attribute `attr` shows: colours 0-7 in the palette order "04261537",
+// foreground 7 and background 0 as the terminal's defaults, 8-15 bold, bit 7 blinking.
+VtCell shown_as(std::uint8_t ch, std::uint8_t attr);
+
+class VtScreen {
+ public:
+  VtScreen(int cols, int rows);
+  ~VtScreen();
+  VtScreen(const VtScreen&) = delete;
+  VtScreen& operator=(const VtScreen&) = delete;
+
+  // A multi-byte character cut short shows as one replacement character where it was
+  // cut, as terminals commonly show it; libvterm itself would show it only with the next
+  // text, wherever the cursor is by then.
+  void feed(std::string_view bytes);
+  VtCell cell(int col, int row) const;  // 1-based
+  int cursor_col() const;
+  int cursor_row() const;
+  std::string row_text(int row) const;
+
+ private:
+  void send(std::string_view bytes);
+
+  int cols_;
+  std::string pending_;     // the start of a multi-byte character
+  std::size_t needed_ = 0;  // its bytes still to come
+  VTerm* vt_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+};
+
+}  // namespace fuzz
