@@ -171,18 +171,16 @@ void install_signal_handlers() {
 
   // A continue that came while the stop handler was still giving the terminal back waits
   // until it has stopped; a stop waits until a continue has taken the terminal again.
-  struct sigaction stop {};
-  stop.sa_handler = on_stop;
-  stop.sa_flags = SA_RESTART;
-  sigemptyset(&stop.sa_mask);
-  sigaddset(&stop.sa_mask, SIGCONT);
-  install_unless_ignored(SIGTSTP, stop);
-  struct sigaction resume {};
-  resume.sa_handler = on_continue;
-  resume.sa_flags = SA_RESTART;
-  sigemptyset(&resume.sa_mask);
-  sigaddset(&resume.sa_mask, SIGTSTP);
-  install_unless_ignored(SIGCONT, resume);
+  const auto each_blocking_the_other = [](int signal, void (*handler)(int), int other) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    action.sa_flags = SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, other);
+    install_unless_ignored(signal, action);
+  };
+  each_blocking_the_other(SIGTSTP, on_stop, SIGCONT);
+  each_blocking_the_other(SIGCONT, on_continue, SIGTSTP);
 }
 
 }  // namespace detail
