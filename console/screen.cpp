@@ -110,12 +110,12 @@ void Screen::write(std::string_view bytes) {
         x_ = window_.left;
         break;
       case '\b':
-        if (x_ > 1) --x_;
+        // Not past the window's left column: the cursor never leaves the window.
+        if (x_ > window_.left) --x_;
         break;
       case '\t': {
         // Tab stops every 8 columns from the window's left column; the blanks wrap.
-        const int column = x_ - window_.left;
-        const int blanks = column >= 0 ? kTabStop - column % kTabStop : 1;
+        const int blanks = kTabStop - (x_ - window_.left) % kTabStop;
         for (int i = 0; i < blanks; ++i) put_run(" ");
         break;
       }

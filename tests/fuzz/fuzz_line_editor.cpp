@@ -57,9 +57,9 @@ class EchoScreen {
     }
   }
 
-  // Tab stops every 8 columns from the window's left one; left of the window, one blank.
+  // Tab stops every 8 columns from the window's left one.
   void tab() {
-    const int blanks = x_ < w_.left ? 1 : 8 - (x_ - w_.left) % 8;
+    const int blanks = 8 - (x_ - w_.left) % 8;
     for (int i = 0; i < blanks; ++i) character(' ');
   }
 
@@ -76,11 +76,11 @@ class EchoScreen {
     std::fill(row(w_.bottom) + w_.left - 1, row(w_.bottom) + w_.right, con::Cell{' ', attr_});
   }
 
-  // Backspace, blank, backspace; a backspace stops only at the screen's first column.
+  // Backspace, blank, backspace; a backspace stops at the window's left column.
   void erase() {
-    if (x_ > 1) --x_;
+    if (x_ > w_.left) --x_;
     character(' ');
-    if (x_ > 1) --x_;
+    if (x_ > w_.left) --x_;
   }
 
   int x() const { return x_; }

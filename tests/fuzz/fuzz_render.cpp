@@ -232,8 +232,7 @@ class Run {
         w.bottom > height_) {
       fail("window outside the screen");
     }
-    // A backspace may leave the cursor left of the window, never elsewhere outside it.
-    if (model_.cursor_x() < 1 || model_.cursor_x() > w.right || model_.cursor_y() < w.top ||
+    if (model_.cursor_x() < w.left || model_.cursor_x() > w.right || model_.cursor_y() < w.top ||
         model_.cursor_y() > w.bottom) {
       fail("cursor outside the window");
     }

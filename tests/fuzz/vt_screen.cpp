@@ -2,6 +2,7 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <utility>
 
 namespace fuzz {
@@ -67,11 +68,16 @@ void VtScreen::feed(std::string_view bytes) {
 
 void VtScreen::send(std::string_view bytes) {
   // The emulator takes a run of text on its stack: long runs go in pieces, as a terminal
-  // would read them.
+  // would read them, each ending between characters, which the emulator needs.
   constexpr std::size_t kPiece = 4096;
-  for (std::size_t at = 0; at < bytes.size(); at += kPiece) {
-    const std::string_view piece = bytes.substr(at, kPiece);
-    vterm_input_write(vt_, piece.data(), piece.size());
+  const auto continues = [&bytes](std::size_t at) {
+    return at < bytes.size() && (static_cast<unsigned char>(bytes[at]) & 0xC0) == 0x80;
+  };
+  for (std::size_t at = 0; at < bytes.size();) {
+    std::size_t end = std::min(at + kPiece, bytes.size());
+    while (continues(end)) ++end;
+    vterm_input_write(vt_, bytes.data() + at, end - at);
+    at = end;
   }
 }
 

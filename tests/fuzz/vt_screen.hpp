@@ -35,8 +35,9 @@ class VtScreen {
   VtScreen& operator=(const VtScreen&) = delete;
 
   // A multi-byte character cut short shows as one replacement character where it was
-  // cut, as terminals commonly show it; libvterm itself would show it only with the next
-  // text, wherever the cursor is by then.
+  // cut, and a byte that begins no character as one of its own, as terminals commonly
+  // show them; libvterm itself would show a cut-short character only with the next text,
+  // wherever the cursor is by then.
   void feed(std::string_view bytes);
   VtCell cell(int col, int row) const;  // 1-based
   int cursor_col() const;

@@ -192,7 +192,7 @@ TEST(ScreenControl, CarriageReturnGoesToWindowLeftWithoutErasing) {
   }
 }
 
-TEST(ScreenControl, BackspaceStopsAtScreenFirstColumnOnly) {
+TEST(ScreenControl, BackspaceStopsAtTheWindowsLeftColumn) {
   struct Case {
     const char* name;
     Rect window;
@@ -203,9 +203,9 @@ TEST(ScreenControl, BackspaceStopsAtScreenFirstColumnOnly) {
   const std::vector<Case> cases = {
       {"screen column 1", kWhole, 1, 1, 1},
       {"screen column 5, twice", kWhole, 5, 2, 3},
-      {"window at 30, from its first column", kSmall, 1, 1, 29},
-      {"window at 30, out of it twice", kSmall, 1, 2, 28},
-      {"window at 30, stopped at the screen edge", kSmall, 1, 40, 1},
+      {"window at 30, from its first column", kSmall, 1, 1, 30},
+      {"window at 30, from its third column", kSmall, 3, 2, 30},
+      {"window at 30, many more than it has", kSmall, 1, 40, 30},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,6 +219,21 @@ TEST(ScreenControl, BackspaceStopsAtScreenFirstColumnOnly) {
     EXPECT_EQ(s.cell(static_cast<std::uint8_t>(c.window.left + c.column - 1), s.cursor_y()).ch,
               'x');
   }
+}
+
+// The line editor's erase echo after its text wrapped in a window right of column 1:
+// nothing left of the window is blanked and the cursor stays in its first column.
+TEST(ScreenControl, EraseEchoAfterAWrapStaysInTheWindow) {
+  Screen s(80, 24);
+  ASSERT_TRUE(s.go_to(28, 11));
+  s.write("oo");
+  ASSERT_TRUE(s.set_window(Rect{30, 10, 50, 20}));
+  s.write(std::string(22, 'a'));
+  for (int i = 0; i < 3; ++i) s.write("\b \b");
+  EXPECT_EQ(s.cursor_x(), 30);
+  EXPECT_EQ(s.cursor_y(), 11);
+  EXPECT_EQ(row_text(s, 11, 28, 30), "oo ");
+  EXPECT_EQ(row_text(s, 10, 30, 50), std::string(21, 'a'));
 }
 
 TEST(ScreenControl, TabWritesBlanksToNextStopFromWindowLeft) {
