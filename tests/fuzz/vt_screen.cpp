@@ -7,26 +7,6 @@
 
 namespace fuzz {
 
-namespace {
-
-int palette_index(const VTermColor& c, bool foreground) {
-  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) {
-    return kDefaultColour;
-  }
-  if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
-  return kRgbColour;
-}
-
-}  // namespace
-
-VtCell shown_as(std::uint8_t ch, std::uint8_t attr) {
-  constexpr int kPalette[] = {0, 4, 2, 6, 1, 5, 3, 7};
-  const int fg = attr & 7;
-  const int bg = (attr >> 4) & 7;
-  return VtCell{ch, fg == 7 ? kDefaultColour : kPalette[fg],
-                bg == 0 ? kDefaultColour : kPalette[bg], (attr & 8) != 0, (attr & 0x80) != 0};
-}
-
 VtScreen::VtScreen(int cols, int rows) : cols_(cols) {
   vt_ = vterm_new(rows, cols);
   vterm_set_utf8(vt_, 1);
@@ -82,15 +62,7 @@ void VtScreen::send(std::string_view bytes) {
 }
 
 VtCell VtScreen::cell(int col, int row) const {
-  VTermScreenCell c{};
-  VtCell result;
-  if (vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c) == 0) return result;
-  result.ch = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
-  result.fg = palette_index(c.fg, true);
-  result.bg = palette_index(c.bg, false);
-  result.bold = c.attrs.bold != 0;
-  result.blink = c.attrs.blink != 0;
-  return result;
+  return vtcell::cell_at(screen_, col, row);
 }
 
 int VtScreen::cursor_col() const {

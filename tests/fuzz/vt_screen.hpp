@@ -5,27 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "vt_cell.hpp"
+
 struct VTerm;
 struct VTermScreen;
 
 namespace fuzz {
 
-// Colour of a cell: a palette index 0-255, or one of these.
-inline constexpr int kDefaultColour = -1;
-inline constexpr int kRgbColour = -2;
-
-struct VtCell {
-  char32_t ch = U' ';
-  int fg = kDefaultColour;
-  int bg = kDefaultColour;
-  bool bold = false;
-  bool blink = false;
-  bool operator==(const VtCell&) const = default;
-};
-
-// How text attribute `attr` shows: colours 0-7 in the palette order "04261537",
-// foreground 7 and background 0 as the terminal's defaults, 8-15 bold, bit 7 blinking.
-VtCell shown_as(std::uint8_t ch, std::uint8_t attr);
+using VtCell = vtcell::Cell;
+using vtcell::shown_as;
 
 class VtScreen {
  public:

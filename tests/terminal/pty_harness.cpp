@@ -53,14 +53,6 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
-int palette_index(const VTermColor& c, bool foreground) {
-  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&c) : VTERM_COLOR_IS_DEFAULT_BG(&c)) {
-    return kDefaultColour;
-  }
-  if (VTERM_COLOR_IS_INDEXED(&c)) return c.indexed.idx;
-  return kRgbColour;
-}
-
 // The functions from here to the end of this namespace run in a child of fork:
 // async-signal-safe calls only.
 bool write_whole(int fd, const void* data, std::size_t size) {
@@ -142,15 +134,6 @@ void give_foreground(int) {
 }
 
 }  // namespace
-
-Cell shown_as(char ch, std::uint8_t attr) {
-  constexpr int kPalette[] = {0, 4, 2, 6, 1, 5, 3, 7};
-  const int fg = attr & 7;
-  const int bg = (attr >> 4) & 7;
-  return Cell{static_cast<char32_t>(static_cast<unsigned char>(ch)),
-              fg == 7 ? kDefaultColour : kPalette[fg], bg == 0 ? kDefaultColour : kPalette[bg],
-              (attr & 8) != 0, (attr & 0x80) != 0};
-}
 
 testing::AssertionResult same(const Cell& got, const Cell& want) {
   if (got.ch == want.ch && got.fg == want.fg && got.bg == want.bg && got.bold == want.bold &&
@@ -496,16 +479,7 @@ termios PtySession::settings_now() const {
 }
 
 Cell VtScreen::cell(int col, int row) const {
-  VTermScreenCell c{};
-  VTermPos pos{row - 1, col - 1};
-  Cell result;
-  if (vterm_screen_get_cell(screen_, pos, &c) == 0) return result;
-  result.ch = c.chars[0] == 0 ? U' ' : static_cast<char32_t>(c.chars[0]);
-  result.fg = palette_index(c.fg, true);
-  result.bg = palette_index(c.bg, false);
-  result.bold = c.attrs.bold != 0;
-  result.blink = c.attrs.blink != 0;
-  return result;
+  return vtcell::cell_at(screen_, col, row);
 }
 
 std::string VtScreen::row_text(int row) const {

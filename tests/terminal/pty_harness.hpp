@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "menu_text.hpp"
+#include "vt_cell.hpp"
 
 struct VTerm;
 struct VTermScreen;
@@ -27,22 +28,11 @@ using std::chrono::milliseconds;
 
 inline constexpr milliseconds kDefaultTimeout{10000};
 
-// Colour of a cell: a palette index 0-255, or one of these.
-inline constexpr int kDefaultColour = -1;
-inline constexpr int kRgbColour = -2;
+using vtcell::Cell;
+using vtcell::kDefaultColour;
+using vtcell::kRgbColour;
+using vtcell::shown_as;
 
-struct Cell {
-  char32_t ch = U' ';
-  int fg = kDefaultColour;
-  int bg = kDefaultColour;
-  bool bold = false;
-  bool blink = false;
-};
-
-// How text attribute `attr` shows: colours 0-7 in the terminal's palette order
-// "04261537", foreground 7 and background 0 as the terminal's defaults, 8-15 bold, bit 7
-// blinking.
-Cell shown_as(char ch, std::uint8_t attr);
 // Same character and rendition; the failure says how they differ.
 testing::AssertionResult same(const Cell& got, const Cell& want);
 
