@@ -66,6 +66,9 @@ std::function<void(PtySession&)> typing_then_signal(int signal) {
     pty.kill(SIGSTOP);
     ASSERT_TRUE(pty.wait_for("the stop", [&] { return pty.process_state() == 'T'; }));
     pty.send(kTypedAfter);
+    // In the input queue, not still on its way there, before the program can go on.
+    ASSERT_TRUE(
+        pty.wait_for("the keys queued", [&] { return pty.unread_input() >= kTypedAfter.size(); }));
     pty.kill(signal);
     pty.kill(SIGCONT);
   };

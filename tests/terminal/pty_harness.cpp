@@ -369,6 +369,15 @@ void PtySession::write_from_elsewhere(std::string_view bytes) {
 }
 
 std::string PtySession::read_left_over() {
+  // Bytes that reached the queue after the settings went back to line mode wait for a line
+  // end there; read without line mode, every queued byte is there to read.
+  termios line_mode{};
+  if (tcgetattr(slave_, &line_mode) != 0) fail_setup("tcgetattr");
+  termios bytes_mode = line_mode;
+  bytes_mode.c_lflag &= ~static_cast<tcflag_t>(ICANON);
+  bytes_mode.c_cc[VMIN] = 0;
+  bytes_mode.c_cc[VTIME] = 0;
+  if (tcsetattr(slave_, TCSANOW, &bytes_mode) != 0) fail_setup("tcsetattr");
   std::string keys;
   char buffer[4096];
   for (;;) {
@@ -380,6 +389,7 @@ std::string PtySession::read_left_over() {
     if (n <= 0) break;
     keys.append(buffer, static_cast<std::size_t>(n));
   }
+  tcsetattr(slave_, TCSANOW, &line_mode);
   return keys;
 }
 
