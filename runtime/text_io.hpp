@@ -53,7 +53,9 @@ requires(!std::same_as<T, char> && !std::same_as<T, bool>) void append_item(std:
                                                                             T value) {
   char digits[24];
   auto result = std::to_chars(digits, digits + sizeof digits, value);
-  out.append(digits, result.ptr);
+  // A pointer and a length: g++ 12 at -O3 warns of an overlap (-Wrestrict) that cannot
+  // happen when the range form of append is inlined here.
+  out.append(digits, static_cast<std::size_t>(result.ptr - digits));
 }
 
 // A double with no width given: always its 22 characters.

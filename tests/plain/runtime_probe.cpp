@@ -28,20 +28,21 @@ namespace {
 }
 
 // The faults below must reach the processor: the undefined-behaviour checker of a
-// sanitizer build would otherwise stop the program before them.
-[[gnu::noinline, gnu::no_sanitize("undefined")]] void segv() {
+// sanitizer build would otherwise stop the program before them. (clang knows the
+// attribute in this spelling only, not as gnu::no_sanitize.)
+[[gnu::noinline]] __attribute__((no_sanitize("undefined"))) void segv() {
   // Both volatile: the compiler may drop a plain store through a known null pointer.
   volatile int* volatile target = nullptr;
   *target = 1;
 }
 
 // The fault happens inside the C library, below a call from this file.
-[[gnu::noinline, gnu::no_sanitize("undefined")]] void segv_in_library() {
+[[gnu::noinline]] __attribute__((no_sanitize("undefined"))) void segv_in_library() {
   const char* volatile text = nullptr;
   std::printf("%zu\n", std::strlen(text));
 }
 
-[[gnu::noinline, gnu::no_sanitize("undefined")]] void fpe() {
+[[gnu::noinline]] __attribute__((no_sanitize("undefined"))) void fpe() {
   // A known dividend of 1 compiles to a compare, not a division.
   volatile int dividend = 1, zero = 0;
   volatile int quotient = dividend / zero;
