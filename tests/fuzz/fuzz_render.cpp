@@ -10,9 +10,10 @@
 // The first choice taken from the input says what is written:
 //  - printable text, LF, CR, BS, TAB and Escape: every cell is compared;
 //  - the same and bytes 127 to 255, the terminal decoding UTF-8: cells holding those bytes
-//    show what the terminal makes of them, every other cell is compared, so a multi-byte
-//    character neither shifts nor overwrites its neighbours (lead bytes that could spell
-//    a control character, C2, E0 and F0, are left out);
+//    show what the terminal makes of them, and so do cells it shows with combining
+//    characters; every other cell is compared, so a multi-byte character neither shifts
+//    nor overwrites its neighbours (lead bytes that could spell a control character, C2,
+//    E0 and F0, are left out);
 //  - arbitrary bytes: the terminal shows what it shows for control bytes, so only the
 //    bytes sent and the model's bounds are checked.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -248,6 +249,9 @@ class Run {
             in_model ? model_.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y))
                      : outside_;
         if (!compared(m.ch)) continue;
+        // A zero-width character joins the glyph the terminal drew last and redraws it in
+        // the colours of the moment, even where the model has erased it since.
+        if (text_ == Text::kUtf8 && terminal_.combined(x, y)) continue;
         const fuzz::VtCell want = fuzz::shown_as(m.ch, m.attr);
         fuzz::VtCell got = terminal_.cell(x, y);
         if (want.ch == U' ') {

@@ -65,6 +65,12 @@ VtCell VtScreen::cell(int col, int row) const {
   return vtcell::cell_at(screen_, col, row);
 }
 
+bool VtScreen::combined(int col, int row) const {
+  VTermScreenCell c{};
+  return vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &c) != 0 && c.chars[0] != 0 &&
+         c.chars[1] != 0;
+}
+
 int VtScreen::cursor_col() const {
   VTermPos pos{};
   vterm_state_get_cursorpos(vterm_obtain_state(vt_), &pos);

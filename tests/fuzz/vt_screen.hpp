@@ -28,6 +28,8 @@ class VtScreen {
   // wherever the cursor is by then.
   void feed(std::string_view bytes);
   VtCell cell(int col, int row) const;  // 1-based
+  // The cell holds combining characters after its first one.
+  bool combined(int col, int row) const;
   int cursor_col() const;
   int cursor_row() const;
   std::string row_text(int row) const;
