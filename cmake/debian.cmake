@@ -7,12 +7,12 @@ set(CPACK_PACKAGE_NAME termdemo)
 set(CPACK_PACKAGE_VENDOR "the termdemo authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "menu of terminal demonstrations and their console library")
 set(CPACK_PACKAGE_DESCRIPTION
-    "termdemo shows a ten-line menu of nine demonstrations of text-mode terminal operations:\n"
-    "deleting a row, placing text, intensity and colours, the cursor position, output\n"
-    "confined to a window, reading numbers and reading single keys.\n"
-    "\n"
-    "The package also holds the console library the program is built on, as static\n"
-    "libraries with their headers, a CMake package and a pkg-config file.")
+    "termdemo shows a ten-line menu of nine demonstrations of text-mode terminal\n"
+    "operations: deleting a row, placing text, intensity and colours, the cursor\n"
+    "position, output confined to a window, reading numbers and reading keys.\n"
+    ".\n"
+    "The package also holds the console library the program is built on: static\n"
+    "libraries, their headers, a CMake package and a pkg-config file.")
 string(JOIN "" CPACK_PACKAGE_DESCRIPTION ${CPACK_PACKAGE_DESCRIPTION})
 set(TERMDEMO_PACKAGE_MAINTAINER "termdemo maintainers <maintainers@termdemo.example.org>"
     CACHE STRING "Maintainer field of the Debian package")

@@ -1,3 +1,4 @@
+# shellcheck shell=sh
 # Sourced by the README's commands and the .ci scripts: cmake --build and ctest run one
 # job per processor, or what the caller has set already.
 # Usage: . tools/jobs.sh
