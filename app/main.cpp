@@ -1,9 +1,9 @@
 // termdemo: a menu of demonstrations of the console library.
 #include <new>
 
-#include "console.hpp"
-#include "exit.hpp"
 #include "menu.hpp"
+#include "termdemo/console.hpp"
+#include "termdemo/exit.hpp"
 
 int main() {
   rt::init();

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "demos.hpp"
-#include "exit.hpp"
+#include "termdemo/exit.hpp"
 
 namespace {
 
@@ -48,7 +48,7 @@ void release_choice() {
 void MainMenu() {
   rt::add_finaliser(release_choice);
   for (;;) {
-    ClearWindow();
+    termdemo::ClearWindow();
     for (const std::string_view line : kMenu) termdemo::write_line(line);
     release_choice();
     choice = termdemo::read_line();

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "keyboard.hpp"
-#include "number_text.hpp"
-#include "render.hpp"
-#include "screen.hpp"
-#include "text_io.hpp"
+#include "console/keyboard.hpp"
+#include "console/render.hpp"
+#include "console/screen.hpp"
+#include "termdemo/number_text.hpp"
+#include "termdemo/text_io.hpp"
 
 namespace {
 

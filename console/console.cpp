@@ -1,17 +1,18 @@
-#include "console.hpp"
+#include "termdemo/console.hpp"
 
 #include <signal.h>
 
 #include <optional>
 
-#include "attribute.hpp"
-#include "fd_io.hpp"
-#include "keyboard.hpp"
-#include "line_editor.hpp"
-#include "render.hpp"
-#include "screen.hpp"
-#include "terminal.hpp"
-#include "text_io.hpp"
+#include "console/attribute.hpp"
+#include "console/keyboard.hpp"
+#include "console/line_editor.hpp"
+#include "console/render.hpp"
+#include "console/screen.hpp"
+#include "console/terminal.hpp"
+#include "runtime/fd_io.hpp"
+#include "runtime/hooks.hpp"
+#include "termdemo/text_io.hpp"
 
 namespace con {
 
@@ -205,62 +206,62 @@ void start(int in_fd, int out_fd) {
   if (c.terminal.input_is_terminal()) rt::set_standard_input(&c.lines);
 }
 
-}  // namespace con
-
 void ClearWindow() {
-  con::BusyOutput busy;
-  con::console->screen.clear_window();
+  BusyOutput busy;
+  console->screen.clear_window();
 }
 
 char ReadKey() {
-  return static_cast<char>(con::console->keyboard.read_key());
+  return static_cast<char>(console->keyboard.read_key());
 }
 
 void GotoXY(std::uint8_t column, std::uint8_t row) {
-  con::console->screen.go_to(column, row);
+  console->screen.go_to(column, row);
 }
 
 std::uint8_t WhereX() {
-  const con::Screen& s = con::console->screen;
+  const Screen& s = console->screen;
   return static_cast<std::uint8_t>(s.cursor_x() - s.window().left + 1);
 }
 
 std::uint8_t WhereY() {
-  const con::Screen& s = con::console->screen;
+  const Screen& s = console->screen;
   return static_cast<std::uint8_t>(s.cursor_y() - s.window().top + 1);
 }
 
 void DeleteLine() {
-  con::BusyOutput busy;
-  con::console->screen.delete_line();
+  BusyOutput busy;
+  console->screen.delete_line();
 }
 
 void Window(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom) {
-  con::console->screen.set_window(con::Rect{left, top, right, bottom});
+  console->screen.set_window(Rect{left, top, right, bottom});
 }
 
 namespace {
 
 template <typename Change>
 void change_attr(Change change) {
-  con::Screen& s = con::console->screen;
+  Screen& s = console->screen;
   s.set_attr(change(s.attr()));
 }
 
 }  // namespace
 
 void TextColor(std::uint8_t colour) {
-  change_attr([colour](std::uint8_t a) { return con::text_color(a, colour); });
+  change_attr([colour](std::uint8_t a) { return text_color(a, colour); });
 }
 void TextBackground(std::uint8_t colour) {
-  change_attr([colour](std::uint8_t a) { return con::text_background(a, colour); });
+  change_attr([colour](std::uint8_t a) { return text_background(a, colour); });
 }
 void HighVideo() {
-  change_attr(con::high_video);
+  change_attr(high_video);
 }
 void LowVideo() {
-  change_attr(con::low_video);
+  change_attr(low_video);
 }
 void NormVideo() {
-  change_attr(con::norm_video);
+  change_attr(norm_video);
 }
+
+}  // namespace con

@@ -1,4 +1,4 @@
-#include "keyboard.hpp"
+#include "console/keyboard.hpp"
 
 #include <string_view>
 

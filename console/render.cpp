@@ -1,8 +1,8 @@
-#include "render.hpp"
+#include "console/render.hpp"
 
 #include <algorithm>
 
-#include "number_text.hpp"
+#include "termdemo/number_text.hpp"
 
 // Every sequence the ANSI renderer sends:
 //   ESC [ row ; col H   cursor position (ESC [ row H for column 1, ESC [ H for the corner)

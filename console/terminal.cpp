@@ -1,4 +1,4 @@
-#include "terminal.hpp"
+#include "console/terminal.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "fd_io.hpp"
+#include "runtime/fd_io.hpp"
 
 namespace con {
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "keyboard.hpp"
+#include "console/keyboard.hpp"
 
 namespace con {
 

@@ -1,4 +1,4 @@
-#include "exit.hpp"
+#include "termdemo/exit.hpp"
 
 #include <execinfo.h>
 #include <link.h>
@@ -7,10 +7,10 @@
 #include <cstdlib>
 #include <new>
 
-#include "fd_io.hpp"
-#include "number_text.hpp"
-#include "report.hpp"
-#include "text_io.hpp"
+#include "runtime/fd_io.hpp"
+#include "runtime/report.hpp"
+#include "termdemo/number_text.hpp"
+#include "termdemo/text_io.hpp"
 
 namespace rt {
 

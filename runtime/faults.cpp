@@ -9,8 +9,9 @@
 
 #include <cstdint>
 
-#include "exit.hpp"
-#include "report.hpp"
+#include "runtime/hooks.hpp"
+#include "runtime/report.hpp"
+#include "termdemo/exit.hpp"
 
 namespace rt {
 

@@ -1,11 +1,11 @@
-#include "fd_io.hpp"
+#include "runtime/fd_io.hpp"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "exit.hpp"
+#include "termdemo/exit.hpp"
 
 namespace rt {
 

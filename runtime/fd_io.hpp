@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "text_io.hpp"
+#include "termdemo/text_io.hpp"
 
 namespace rt {
 

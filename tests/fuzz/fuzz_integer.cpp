@@ -16,9 +16,9 @@
 #include <string>
 #include <string_view>
 
-#include "exit.hpp"
-#include "number_text.hpp"
-#include "text_io.hpp"
+#include "termdemo/exit.hpp"
+#include "termdemo/number_text.hpp"
+#include "termdemo/text_io.hpp"
 
 namespace {
 

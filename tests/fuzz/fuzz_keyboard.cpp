@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "keyboard.hpp"
+#include "console/keyboard.hpp"
 
 namespace {
 

@@ -26,9 +26,9 @@
 #include <string_view>
 #include <vector>
 
-#include "attribute.hpp"
-#include "render.hpp"
-#include "screen.hpp"
+#include "console/attribute.hpp"
+#include "console/render.hpp"
+#include "console/screen.hpp"
 #include "screen_shape.hpp"
 #include "vt_screen.hpp"
 

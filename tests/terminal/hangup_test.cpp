@@ -15,9 +15,9 @@
 #include <tuple>
 #include <vector>
 
-#include "keyboard.hpp"
+#include "console/keyboard.hpp"
+#include "console/terminal.hpp"
 #include "pty_harness.hpp"
-#include "terminal.hpp"
 
 namespace termtest {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "console/render.hpp"
+#include "console/screen.hpp"
 #include "pty_harness.hpp"
-#include "render.hpp"
-#include "screen.hpp"
 
 namespace termtest {
 namespace {

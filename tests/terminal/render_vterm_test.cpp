@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "console/render.hpp"
+#include "console/screen.hpp"
 #include "pty_harness.hpp"
-#include "render.hpp"
-#include "screen.hpp"
 
 namespace termtest {
 namespace {

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "../menu_text.hpp"
-#include "render.hpp"
-#include "screen.hpp"
+#include "console/render.hpp"
+#include "console/screen.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "render.hpp"
+#include "console/render.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "screen.hpp"
+#include "console/screen.hpp"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "keyboard.hpp"
-#include "terminal.hpp"
+#include "console/keyboard.hpp"
+#include "console/terminal.hpp"
 
 namespace {
 
