@@ -93,8 +93,8 @@ void BM_WindowTextRendered(benchmark::State& state) {
   for (auto _ : state) {
     screen.write(kParagraph);
     ansi.prepare_flush(screen);
-    out += ansi.buffer().size();
-    ansi.buffer().clear();
+    out += ansi.pending().size();
+    ansi.mark_sent();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kParagraph.size()));
   state.counters["out_bytes_per_in_byte"] =
@@ -123,8 +123,8 @@ void BM_MenuPassRendered(benchmark::State& state) {
     screen.clear_window();
     screen.write(kMenuText);
     renderer.prepare_flush(screen);
-    out += renderer.buffer().size();
-    renderer.buffer().clear();
+    out += renderer.pending().size();
+    renderer.mark_sent();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kMenuText.size()));
   state.counters["out_bytes_per_pass"] =
@@ -149,8 +149,8 @@ void BM_MenuPassLineByLine(benchmark::State& state) {
     screen.clear_window();
     for (const std::string_view line : lines) screen.write(line);
     renderer.prepare_flush(screen);
-    benchmark::DoNotOptimize(renderer.buffer().data());
-    renderer.buffer().clear();
+    benchmark::DoNotOptimize(renderer.pending().data());
+    renderer.mark_sent();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kMenuText.size()));
 }

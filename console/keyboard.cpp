@@ -2,13 +2,10 @@
 
 #include <string_view>
 
+#include "console/codes.hpp"
+
 namespace con {
 namespace {
-
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kLineFeed = 10;
-constexpr std::uint8_t kDelete = 127;
-constexpr std::uint8_t kBackspace = 8;
 
 enum class Ending : std::uint8_t {
   kTwoCodes,          // 0, then the code
@@ -148,7 +145,7 @@ KeyDecoder::Outcome recognised(const Encoding& row) {
     out.chars = {row.code};
     out.count = 1;
   } else {
-    out.chars = {0, row.code};
+    out.chars = {kSpecialKeyPrefix, row.code};
     out.count = 2;
     out.drop_next = row.ending == Ending::kTwoCodesDropNext;
   }

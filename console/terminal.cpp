@@ -173,6 +173,7 @@ void Terminal::write_out(std::string_view bytes) const {
 }
 
 std::optional<CursorPosition> Terminal::ask_cursor(std::string_view prefix,
+                                                   std::string_view question,
                                                    std::string& typed_ahead, int timeout_ms) {
   // The answer comes from the output's terminal. Standard input is read only when it is
   // that terminal; a file on standard input must not be eaten.
@@ -187,7 +188,7 @@ std::optional<CursorPosition> Terminal::ask_cursor(std::string_view prefix,
     own_fd = answer_fd >= 0;
   }
   std::string request(prefix);
-  if (answer_fd >= 0) request += "\x1b[6n";
+  if (answer_fd >= 0) request += question;
   write_out(request);
   if (answer_fd < 0) return std::nullopt;
 
@@ -236,7 +237,7 @@ void TerminalInput::wait_for_input() {
       char bytes[64];
       while (::read(wake_fd_, bytes, sizeof bytes) > 0) {
       }
-      flush_();
+      rt::before_wait();
     } else if (fds[1].revents != 0) {
       // The wake-up pipe has failed: waiting on it would spin.
       wake_fd_ = -1;
@@ -249,7 +250,7 @@ bool TerminalInput::read_piece(bool wait) {
   if (ended_) return false;
   if (!input_ready(fd_)) {
     if (!wait) return false;
-    flush_();
+    rt::before_wait();
     wait_for_input();
   }
   char piece[kPiece];
@@ -272,7 +273,7 @@ bool TerminalInput::poll_byte(std::uint8_t& byte) {
 }
 
 void TerminalInput::pause() {
-  flush_();
+  rt::before_wait();
   timespec left{0, 10'000'000};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }

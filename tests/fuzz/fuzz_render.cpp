@@ -135,8 +135,8 @@ class Run {
       outside += "\x1b[" + std::to_string(row) + ";" + std::to_string(from) + "H" +
                  std::string(static_cast<std::size_t>(cols_ - from + 1), '#');
     }
-    char move[con::kCursorPositionSize];
-    terminal_.feed(outside + std::string(move, con::put_cursor_position(move, x, y)));
+    con::cup(outside, x, y);
+    terminal_.feed(outside);
   }
 
   void operations() {
@@ -232,11 +232,11 @@ class Run {
 
   void flush(bool compare) {
     renderer_.prepare_flush(model_);
-    std::string& out = renderer_.buffer();
+    const std::string& out = renderer_.pending();
     check_stream(out, text_);
     log("flush \"" + printable(out) + "\"");
     if (text_ != Text::kAnyBytes) terminal_.feed(out);
-    out.clear();
+    renderer_.mark_sent();
     if (compare && text_ != Text::kAnyBytes) compare_cells();
   }
 

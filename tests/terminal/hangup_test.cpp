@@ -183,7 +183,7 @@ TEST_P(GoneInput, EveryKeyReadEndsAtOnce) {
   std::vector<int> open;
   const int fd = GetParam().make(open);
   ASSERT_NE(fd, -1) << std::strerror(errno);
-  con::TerminalInput input(fd, [] {});
+  con::TerminalInput input(fd);
   con::Keyboard keyboard(input);
   rusage before{}, after{};
   getrusage(RUSAGE_SELF, &before);

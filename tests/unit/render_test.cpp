@@ -58,7 +58,7 @@ class AnsiTest : public ::testing::Test {
   // What the console would write out now.
   std::string flush() {
     ansi.prepare_flush(screen);
-    return std::exchange(ansi.buffer(), {});
+    return ansi.take_pending();
   }
 
   Screen screen{80, 25};
@@ -88,13 +88,13 @@ TEST_F(AnsiTest, JumpsUsePositionSequenceAndNoMoveWhenAlreadyThere) {
     ansi.set_terminal_cursor(20, 10);
     ASSERT_TRUE(screen.go_to(c.x, c.y));
     screen.write("x");
-    EXPECT_BYTES(std::exchange(ansi.buffer(), {}), c.bytes);
+    EXPECT_BYTES(ansi.take_pending(), c.bytes);
   }
 }
 
 TEST_F(AnsiTest, PositionIsBroughtOnlyAtFlush) {
   ASSERT_TRUE(screen.go_to(10, 5));
-  EXPECT_BYTES(ansi.buffer(), "");
+  EXPECT_BYTES(ansi.pending(), "");
   EXPECT_BYTES(flush(), "\x1b[5;10H");
   EXPECT_BYTES(flush(), "");
 }
@@ -120,9 +120,9 @@ TEST_F(AnsiTest, AttributeIsSentBeforeTheNextCharacterOnlyAndOnce) {
     s.write("a");
     s.set_attr(c.to);
     r.prepare_flush(s);
-    EXPECT_BYTES(r.buffer(), "a");
+    EXPECT_BYTES(r.pending(), "a");
     s.write("bc");
-    EXPECT_BYTES(r.buffer(), std::string("a") + c.sgr + "bc");
+    EXPECT_BYTES(r.pending(), std::string("a") + c.sgr + "bc");
     EXPECT_EQ(r.shown_attr(), c.to);
   }
 }
@@ -167,8 +167,9 @@ TEST(SgrChange, PaletteOrderBoldAndBlink) {
       {0xCE, 0xCE, ""},
   };
   for (const auto& c : cases) {
-    EXPECT_BYTES(con::sgr_change(c.from, c.to), c.sgr)
-        << "from " << int{c.from} << " to " << int{c.to};
+    std::string sgr;
+    con::sgr_change(sgr, c.from, c.to);
+    EXPECT_BYTES(sgr, c.sgr) << "from " << int{c.from} << " to " << int{c.to};
   }
 }
 
@@ -275,7 +276,7 @@ TEST_F(AnsiTest, WrapsScrollsAndDeletedLinesBytes) {
     r.set_terminal_cursor(1, 1);
     c.run(s);
     r.prepare_flush(s);
-    EXPECT_BYTES(r.buffer(), c.bytes);
+    EXPECT_BYTES(r.pending(), c.bytes);
   }
 }
 
@@ -517,7 +518,7 @@ TEST(AnsiOnTerminal, TerminalShowsTheModel) {
     MiniTerminal term(80, 25);
     c.run(s);
     r.prepare_flush(s);
-    term.feed(r.buffer());
+    term.feed(r.pending());
     EXPECT_EQ(term.x(), s.cursor_x());
     EXPECT_EQ(term.y(), s.cursor_y());
     for (int y = 1; y <= 25; ++y) {
@@ -547,12 +548,12 @@ TEST(RenderLargest, WindowEndingAtRowAndColumn255) {
     s.clear_window();
     ASSERT_TRUE(s.go_to(1, 254));
     s.write("\n");
-    EXPECT_FALSE(r->buffer().empty());
+    EXPECT_FALSE(r->pending().empty());
   }
   const std::string erase = "\x1b[254X";
   std::size_t count = 0;
-  for (auto at = ansi.buffer().find(erase); at != std::string::npos;
-       at = ansi.buffer().find(erase, at + 1)) {
+  for (auto at = ansi.pending().find(erase); at != std::string::npos;
+       at = ansi.pending().find(erase, at + 1)) {
     ++count;
   }
   // Every row of the window erased by the clear, and again by the redraw of the scroll.
@@ -634,7 +635,7 @@ TEST(PlainRender, TextAndLineFeedsOnly) {
     s.set_observer(&r);
     c.run(s);
     r.prepare_flush(s);
-    EXPECT_BYTES(r.buffer(), c.bytes);
+    EXPECT_BYTES(r.pending(), c.bytes);
   }
 }
 

@@ -16,7 +16,7 @@ namespace {
 class PiecesDuringPauses final : public con::ByteSource {
  public:
   explicit PiecesDuringPauses(std::vector<std::string> pieces)
-      : pieces_(std::move(pieces)), input_(open_pipe(), [] {}) {
+      : pieces_(std::move(pieces)), input_(open_pipe()) {
     send_next();
   }
   ~PiecesDuringPauses() override {
