@@ -173,6 +173,66 @@ TEST(SgrChange, PaletteOrderBoldAndBlink) {
   }
 }
 
+TEST(SgrChange, AppendsToWhatIsThere) {
+  std::string out = "a";
+  con::sgr_change(out, 7, 15);
+  con::sgr_change(out, 15, 15);
+  EXPECT_BYTES(out, "a\x1b[1m");
+}
+
+// Start-up: the reset waits for the question to take it along, and the terminal shows the
+// default attribute after it, whatever it showed before.
+TEST(AnsiStartUp, ResetThenTheQuestion) {
+  AnsiRenderer r(0x1F);
+  r.start();
+  EXPECT_BYTES(r.pending(), "\x1b[0m");
+  EXPECT_EQ(r.shown_attr(), con::kDefaultAttr);
+  EXPECT_BYTES(AnsiRenderer::cursor_question(), "\x1b[6n");
+  r.mark_sent();
+  EXPECT_BYTES(r.pending(), "");
+}
+
+// With no usable answer the terminal's cursor is sent home, and known to be there.
+TEST(AnsiStartUp, HomeWithoutAnAnswer) {
+  Screen s(80, 25);
+  AnsiRenderer r;
+  s.set_observer(&r);
+  s.set_cursor(1, 1);
+  r.home();
+  s.write("x");
+  r.prepare_flush(s);
+  EXPECT_BYTES(r.pending(), "\x1b[Hx");
+}
+
+// After a fault: a full position of the model's cursor after the pending bytes, which
+// stay as they were; nothing for a file.
+TEST(FaultTail, PositionOfTheModelsCursor) {
+  struct Case {
+    std::uint8_t x, y;
+    const char* bytes;
+  };
+  const std::vector<Case> cases = {
+      {1, 1, "\x1b[H"},
+      {1, 7, "\x1b[7H"},
+      {30, 12, "\x1b[12;30H"},
+      {255, 255, "\x1b[255;255H"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    Screen s(255, 255);
+    AnsiRenderer ansi;
+    PlainRenderer plain;
+    s.set_observer(&ansi);
+    ansi.set_terminal_cursor(1, 1);
+    s.write("ab");
+    s.set_cursor(c.x, c.y);
+    con::Renderer::TailRoom room;
+    EXPECT_BYTES(std::string(ansi.fault_tail(s, room)), c.bytes);
+    EXPECT_BYTES(ansi.pending(), "ab");
+    EXPECT_TRUE(plain.fault_tail(s, room).empty());
+  }
+}
+
 TEST_F(AnsiTest, WholeScreenScrollIsLineFeedOnBottomRow) {
   ASSERT_TRUE(screen.go_to(1, 25));
   screen.write("ab\n");
