@@ -151,10 +151,10 @@ void after_continue() {
 // Asks the terminal where its cursor is, the attribute reset in the same write; without
 // a usable answer the cursor starts in the corner.
 void find_cursor(Console& c) {
-  std::string typed_ahead;
   c.ansi.start();
-  const auto at = c.signals.terminal().ask_cursor(c.ansi.pending(), AnsiRenderer::cursor_question(),
-                                                  typed_ahead);
+  const std::string question = AnsiRenderer::cursor_question();
+  std::string typed_ahead;
+  const auto at = c.signals.terminal().ask_cursor(c.ansi.pending(), question, typed_ahead);
   c.ansi.mark_sent();
   c.input.add_typed_ahead(typed_ahead);
   if (at && at->column >= 1 && at->column <= c.size.columns && at->row >= 1 &&

@@ -88,8 +88,8 @@ class Wakeup {
   int read_fd_ = -1, write_fd_ = -1;
 };
 
-// Standard input as the keyboard's byte source: reads of up to 256 bytes, the 10 ms
-// pause, and the runtime's step before a wait taken before each. A wait woken by
+// Standard input as the keyboard's byte source: reads of up to 256 bytes and the 10 ms
+// pause, each wait and pause after the runtime's step before a wait. A wait woken by
 // `wake_fd` takes that step again (a redraw after a continue) and waits on.
 class TerminalInput final : public ByteSource {
  public:
