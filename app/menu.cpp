@@ -1,6 +1,6 @@
 #include "menu.hpp"
 
-#include <ranges>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -38,9 +38,9 @@ constexpr MenuEntry kMenu[] = {
 
 // The first routine whose line equals the choice runs, and no other.
 void run_choice() {
-  for (const MenuEntry& entry : kMenu | std::views::reverse) {
-    if (entry.routine != nullptr && choice == entry.line) {
-      entry.routine();
+  for (auto entry = std::rbegin(kMenu); entry != std::rend(kMenu); ++entry) {
+    if (entry->routine != nullptr && choice == entry->line) {
+      entry->routine();
       return;
     }
   }
