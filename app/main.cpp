@@ -8,7 +8,6 @@
 int main() {
   rt::init();
   con::start();
-  // The program's own initialisation has nothing to do.
   try {
     MainMenu();
   } catch (const std::bad_alloc&) {

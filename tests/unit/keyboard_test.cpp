@@ -7,53 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "support/escaped.hpp"
+#include "support/timeline_source.hpp"
+
 namespace {
 
-struct Arrival {
-  std::uint8_t byte;
-  int at_ms;
-};
-
-// A keyboard on a virtual clock: pauses advance it, waiting jumps to the next arrival.
-class ScriptedSource : public con::ByteSource {
- public:
-  explicit ScriptedSource(std::vector<Arrival> timeline) : timeline_(std::move(timeline)) {}
-
-  bool wait_byte(std::uint8_t& byte) override {
-    ++calls;
-    if (next_ == timeline_.size()) return false;
-    now_ms = std::max(now_ms, timeline_[next_].at_ms);
-    byte = timeline_[next_++].byte;
-    return true;
-  }
-
-  bool poll_byte(std::uint8_t& byte) override {
-    ++calls;
-    if (next_ == timeline_.size() || timeline_[next_].at_ms > now_ms) return false;
-    byte = timeline_[next_++].byte;
-    return true;
-  }
-
-  void pause() override {
-    ++calls;
-    ++pauses;
-    now_ms += 10;
-  }
-
-  int now_ms = 0;
-  int pauses = 0;
-  int calls = 0;
-
- private:
-  std::vector<Arrival> timeline_;
-  std::size_t next_ = 0;
-};
-
-std::vector<Arrival> burst(std::string_view bytes, int at_ms = 0) {
-  std::vector<Arrival> out;
-  for (char c : bytes) out.push_back({static_cast<std::uint8_t>(c), at_ms});
-  return out;
-}
+using testsupport::Arrival;
+using testsupport::burst;
+using ScriptedSource = testsupport::TimelineSource;
 
 std::vector<Arrival> then(std::vector<Arrival> a, const std::vector<Arrival>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -70,23 +31,6 @@ std::vector<int> all_keys(con::Keyboard& keyboard) {
   }
   ADD_FAILURE() << "no end of input after 64 keys";
   return keys;
-}
-
-std::string printable(std::string_view bytes) {
-  std::string out;
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == 27) {
-      out += "Esc";
-    } else if (b < 32 || b > 126) {
-      out += '\\';
-      out += std::to_string(b);
-    } else {
-      out += c;
-    }
-    out += ' ';
-  }
-  return out;
 }
 
 const std::string kEsc = "\x1b";
@@ -178,8 +122,8 @@ TEST(KeyboardFallbacks, BytesThatFitNoRow) {
   for (const FallbackCase& c : cases) {
     ScriptedSource source(burst(c.bytes));
     con::Keyboard keyboard(source);
-    EXPECT_EQ(all_keys(keyboard), c.keys) << printable(c.bytes);
-    EXPECT_EQ(source.pauses, c.pauses) << printable(c.bytes);
+    EXPECT_EQ(all_keys(keyboard), c.keys) << testsupport::escaped(c.bytes);
+    EXPECT_EQ(source.pauses, c.pauses) << testsupport::escaped(c.bytes);
   }
 }
 

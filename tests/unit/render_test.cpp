@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/screen.hpp"
+#include "support/escaped.hpp"
 
 namespace {
 
@@ -21,31 +22,8 @@ using con::PlainRenderer;
 using con::Rect;
 using con::Screen;
 
-// Shows control bytes readably in failure messages.
-std::string visible(const std::string& bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == 27) {
-      out += "<ESC>";
-    } else if (b == '\r') {
-      out += "<CR>";
-    } else if (b == '\n') {
-      out += "<LF>";
-    } else if (b == '\b') {
-      out += "<BS>";
-    } else if (b < 32 || b >= 127) {
-      out += '<';
-      out += std::to_string(b);
-      out += '>';
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
-
-#define EXPECT_BYTES(actual, expected) EXPECT_EQ(visible(actual), visible(expected))
+#define EXPECT_BYTES(actual, expected) \
+  EXPECT_EQ(testsupport::escaped(actual), testsupport::escaped(expected))
 
 constexpr Rect kSmall{30, 10, 50, 20};
 
