@@ -149,9 +149,9 @@ TEST(KeyboardFallbacks, BytesThatFitNoRow) {
       {"\x1b\n", {10}, 1},
       {"\x1b!", {27, '!'}, 1},
       {"\x1bX", {27, 'X'}, 1},
-      // A handed-back 127 is still the erase key: Alt+Backspace erases, stores no DEL.
-      {"\x1b\x7f", {27, 8}, 1},
-      {"\x1b[\x7f", {27, '[', 8}, 2},
+      // Handed back unchanged: only a 127 read from raw input is the erase key.
+      {"\x1b\x7f", {27, 127}, 1},
+      {"\x1b[\x7f", {27, '[', 127}, 2},
       // Right after Esc [.
       {"\x1b[x", {27, '[', 'x'}, 2},
       // Later: dropped, and after Esc [ 1, [ 2 or [ 3 the next byte goes too.
@@ -189,8 +189,7 @@ TEST(KeyboardFallbacks, EscapeThenAnyOtherByteIsHandedBack) {
     if (starts_a_row.find(static_cast<char>(b)) != std::string_view::npos) continue;
     ScriptedSource source({{27, 0}, {static_cast<std::uint8_t>(b), 0}});
     con::Keyboard keyboard(source);
-    const int key = b == 127 ? 8 : b;
-    EXPECT_EQ(all_keys(keyboard), (std::vector<int>{27, key})) << "Esc \\" << b;
+    EXPECT_EQ(all_keys(keyboard), (std::vector<int>{27, b})) << "Esc \\" << b;
   }
 }
 
