@@ -148,10 +148,11 @@ void AnswerScanner::end_csi(char final_byte) {
     end_sequence(false);
     return;
   }
+  const bool cut_short = final_byte != 'R' && answer_prefix(params);
   sequence_ += final_byte;
   if (is_key_encoding(std::string_view(sequence_).substr(1))) {
     end_sequence(true);
-  } else if (final_byte != 'R' && answer_prefix(params)) {
+  } else if (cut_short) {
     // An answer cut short, and a key typed after it.
     end_sequence(false);
     keys_ += final_byte;

@@ -8,8 +8,8 @@ namespace con {
 // closed) or `fd` is -1.
 int above_standard(int fd);
 
-// Two descriptors of one terminal: the same device, or both the controlling terminal,
-// however each is named (/dev/tty is that terminal under a device number of its own).
+// Two terminals are one: the same device, or both the controlling terminal, however
+// each is named (/dev/tty is that terminal under a device number of its own).
 bool same_terminal(int a, int b);
 
 }  // namespace con

@@ -181,9 +181,10 @@ KeyDecoder::Outcome unrecognised(std::span<const std::uint8_t> before, std::uint
 
 bool is_key_encoding(std::string_view after_escape) {
   for (const Encoding& e : kEncodings) {
-    if (after_escape == e.bytes) return true;
-    if (e.ending == Ending::kTwoCodesDropNext && after_escape.size() == e.bytes.size() + 1 &&
-        after_escape.starts_with(e.bytes) && after_escape.back() == '~') {
+    if (e.ending != Ending::kTwoCodesDropNext) {
+      if (after_escape == e.bytes) return true;
+    } else if (after_escape.size() == e.bytes.size() + 1 && after_escape.starts_with(e.bytes) &&
+               after_escape.back() == '~') {
       return true;
     }
   }

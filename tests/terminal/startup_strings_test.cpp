@@ -40,8 +40,9 @@ const StringCase kCases[] = {
     {"DcsReply", "", {"a\x1bP1$r0m\x1b\\{A}b"}, "ab"},
     {"ApcPmAndSos", "", {"a\x1b_x\x1b\\\x1b^y\x1b\\\x1bXz\x1b\\{A}b"}, "ab"},
     {"RepliesToOtherQuestions", "", {"a\x1b[?62;22c\x1b[8;25;80t{A}b"}, "ab"},
-    // An answer to some earlier question is no answer to ours, nor keys.
-    {"StaleAnswerTypedAhead", "\x1b[3;4Ra", {"{A}b"}, "ab"},
+    // An answer to some earlier question is no answer to ours, nor keys; ours comes
+    // after it (as if the cursor were at row 5, column 7).
+    {"StaleAnswerTypedAhead", "\x1b[3;4Ra", {"\x1b[5;7Rb"}, "ab"},
     // Cut short by the keys typed after it, which are not lost.
     {"TruncatedAnswerThenKeys", "", {"\x1b[1", "ab{A}"}, "ab"},
     {"TruncatedAfterTheRowThenKeys", "", {"\x1b[12", "ab{A}"}, "ab"},

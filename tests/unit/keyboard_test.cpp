@@ -113,6 +113,24 @@ TEST(KeyboardEncodings, EveryRowGivesZeroThenItsCode) {
   }
 }
 
+// Start-up keeps typed-ahead sequences whole only when they are keys of the table.
+TEST(KeyboardEncodings, WholeEncodingsAreTheTablesOnly) {
+  struct Row {
+    std::string_view after_escape;
+    bool key;
+  };
+  const Row rows[] = {
+      {"[A", true},   {"OP", true},   {"[[E", true},  {"[G", true},    {"[1~", true},
+      {"[15~", true}, {"[5~", true},  {"[24~", true}, {"x", true},     {"=", true},
+      {"", false},    {"[", false},   {"[5", false},  {"[5q", false},  {"[24", false},
+      {"[15", false}, {"[Z", false},  {"OM", false},  {"[1;5A", false}, {"[5;7R", false},
+      {"[A~", false}, {"X", false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(con::is_key_encoding(row.after_escape), row.key) << "Esc " << row.after_escape;
+  }
+}
+
 TEST(KeyboardEncodings, KeypadCentreGivesFiveAlone) {
   ScriptedSource source(burst(kEsc + "[G"));
   con::Keyboard keyboard(source);
