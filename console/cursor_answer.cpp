@@ -46,8 +46,8 @@ bool answer_form(std::string_view params, unsigned (&numbers)[2]) {
 bool answer_prefix(std::string_view params) {
   if (params.empty() || !is_digit(params[0])) return false;
   const auto semicolons = std::count(params.begin(), params.end(), ';');
-  return semicolons <= 1 && std::all_of(params.begin(), params.end(),
-                                        [](char c) { return is_digit(c) || c == ';'; });
+  return semicolons <= 1 &&
+         std::all_of(params.begin(), params.end(), [](char c) { return is_digit(c) || c == ';'; });
 }
 
 std::uint8_t clamp_coordinate(unsigned n) {
@@ -143,8 +143,9 @@ void AnswerScanner::end_csi(char final_byte) {
   unsigned numbers[2];
   if (final_byte == 'R' && answer_form(params, numbers)) {
     // One before the question, or a second one, is no answer to it and no key either.
-    if (asked_ && !answer_) answer_ = CursorPosition{clamp_coordinate(numbers[1]),
-                                                     clamp_coordinate(numbers[0])};
+    if (asked_ && !answer_) {
+      answer_ = CursorPosition{clamp_coordinate(numbers[1]), clamp_coordinate(numbers[0])};
+    }
     end_sequence(false);
     return;
   }

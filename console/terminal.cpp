@@ -50,8 +50,7 @@ std::uint8_t clamp_size(unsigned value, std::uint8_t if_zero) {
 // Feeds `scanner` what `fd` has, waiting up to `timeout_ms` for each piece, until
 // `enough` or until `budget` bytes have come.
 template <typename Enough>
-void read_into(int fd, AnswerScanner& scanner, int timeout_ms, std::size_t& budget,
-               Enough enough) {
+void read_into(int fd, AnswerScanner& scanner, int timeout_ms, std::size_t& budget, Enough enough) {
   char piece[256];
   while (budget > 0 && !enough() && wait_readable(fd, timeout_ms)) {
     const long n = rt::read_some(fd, piece, std::min(sizeof piece, budget));

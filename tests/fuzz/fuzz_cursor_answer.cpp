@@ -42,8 +42,7 @@ Sorted sort(std::string_view before, std::string_view after, std::size_t piece) 
 bool same(const Sorted& a, const Sorted& b) {
   if (a.answer.has_value() != b.answer.has_value() || a.keys != b.keys) return false;
   if (a.settled != b.settled) return false;
-  return !a.answer ||
-         (a.answer->column == b.answer->column && a.answer->row == b.answer->row);
+  return !a.answer || (a.answer->column == b.answer->column && a.answer->row == b.answer->row);
 }
 
 bool is_subsequence(std::string_view part, std::string_view whole) {

@@ -54,7 +54,10 @@ const Case kCases[] = {
      "\x1b[Ax\x1bOP\x1b[15~\x1b[5~\x1b[[E\x1b[24~"},
     {"Alt keys and pairs", "", {"\x1bx\x1b!\x1b\x7f" + kAnswer}, kAt7And5, "\x1bx\x1b!\x1b\x7f"},
     {"Escape twice", "", {"\x1b\x1bx" + kAnswer}, kAt7And5, "\x1b\x1bx"},
-    {"UTF-8 letters, C1 bytes among them", "", {"\xc3\xa9\xc5\x9b" + kAnswer}, kAt7And5,
+    {"UTF-8 letters, C1 bytes among them",
+     "",
+     {"\xc3\xa9\xc5\x9b" + kAnswer},
+     kAt7And5,
      "\xc3\xa9\xc5\x9b"},
     // Control strings are dropped whole, to their BEL or ST, or to the Escape that
     // begins what follows them.
@@ -62,12 +65,18 @@ const Case kCases[] = {
     {"OSC to ST", "", {"a\x1b]0;pwned\x1b\\b" + kAnswer}, kAt7And5, "ab"},
     {"OSC over three reads", "", {"a\x1b]0;p", "wn", "ed\ab", kAnswer}, kAt7And5, "ab"},
     {"OSC up to a key", "", {"\x1b]0;pwned\x1b[A" + kAnswer}, kAt7And5, "\x1b[A"},
-    {"DCS APC PM SOS", "", {"\x1bP1$r0m\x1b\\\x1b_a\x1b\\\x1b^b\x1b\\\x1bXc\a" + kAnswer},
-     kAt7And5, ""},
+    {"DCS APC PM SOS",
+     "",
+     {"\x1bP1$r0m\x1b\\\x1b_a\x1b\\\x1b^b\x1b\\\x1bXc\a" + kAnswer},
+     kAt7And5,
+     ""},
     {"ST alone", "", {"\x1b\\a" + kAnswer}, kAt7And5, "a"},
     // Replies and reports of the terminal's own, and sequences no key of the table sends.
-    {"replies", "", {"\x1b[?62;22c\x1b[>1;10;0c\x1b[8;25;80t\x1b[?2004;2$y\x1b[I" + kAnswer},
-     kAt7And5, ""},
+    {"replies",
+     "",
+     {"\x1b[?62;22c\x1b[>1;10;0c\x1b[8;25;80t\x1b[?2004;2$y\x1b[I" + kAnswer},
+     kAt7And5,
+     ""},
     {"unknown to the keyboard", "", {"\x1b[Z\x1bOM" + kAnswer}, kAt7And5, ""},
     {"broken off by a control", "", {"\x1b[?1;2\ra" + kAnswer}, kAt7And5, "\ra"},
     // An answer cut short: the byte that broke it and the keys after it are typed.
@@ -78,7 +87,10 @@ const Case kCases[] = {
     {"cut with a key's end", "", {"\x1b[1;5A" + kAnswer}, kAt7And5, "A"},
     {"cut at the end", "", {"x\x1b[12;"}, std::nullopt, "x"},
     // 120 bytes fill the sequence's buffer as the final byte comes (a fuzzer's find).
-    {"cut after many digits", "", {"\x1b[" + std::string(118, '1') + "ab" + kAnswer}, kAt7And5,
+    {"cut after many digits",
+     "",
+     {"\x1b[" + std::string(118, '1') + "ab" + kAnswer},
+     kAt7And5,
      "ab"},
     {"R without an answer's numbers", "", {"\x1b[12R\x1b[;5R" + kAnswer}, kAt7And5, ""},
     // One answer only: from before the question it is another program's, and a second is

@@ -120,10 +120,10 @@ TEST(KeyboardEncodings, WholeEncodingsAreTheTablesOnly) {
     bool key;
   };
   const Row rows[] = {
-      {"[A", true},   {"OP", true},   {"[[E", true},  {"[G", true},    {"[1~", true},
-      {"[15~", true}, {"[5~", true},  {"[24~", true}, {"x", true},     {"=", true},
-      {"", false},    {"[", false},   {"[5", false},  {"[5q", false},  {"[24", false},
-      {"[15", false}, {"[Z", false},  {"OM", false},  {"[1;5A", false}, {"[5;7R", false},
+      {"[A", true},   {"OP", true},  {"[[E", true},  {"[G", true},     {"[1~", true},
+      {"[15~", true}, {"[5~", true}, {"[24~", true}, {"x", true},      {"=", true},
+      {"", false},    {"[", false},  {"[5", false},  {"[5q", false},   {"[24", false},
+      {"[15", false}, {"[Z", false}, {"OM", false},  {"[1;5A", false}, {"[5;7R", false},
       {"[A~", false}, {"X", false},
   };
   for (const Row& row : rows) {

@@ -39,6 +39,12 @@ TEST(LineFromKeys, WhatTheKeyboardGivesIsWhatTheLineHolds) {
       {"Escape then 127: 27, then an ordinary 127", "12\x1b\x7f\r", "12\x7f", "12\x7f\n"},
       {"Esc [ then 127: 27, [ and 127", "a\x1b[\x7f\r", "a[\x7f", "a[\x7f\n"},
       {"a special key adds nothing", "a\x1b[Ab\r", "ab", "ab\n"},
+      // Keys outside the table leave what the fallbacks leave.
+      {"Shift+F5 leaves ~", "\x1b[15;2~\r", "~", "~\n"},
+      {"Shift+F6 leaves 2~", "\x1b[17;2~\r", "2~", "2~\n"},
+      {"Shift+F12 leaves 2~", "\x1b[24;2~\r", "2~", "2~\n"},
+      {"Shift+Tab leaves [Z", "\x1b[Z\r", "[Z", "[Z\n"},
+      {"Shift+F1 leaves nothing", "\x1b[1;2P\r", "", "\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
