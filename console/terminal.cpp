@@ -163,14 +163,16 @@ std::optional<CursorPosition> Terminal::ask_cursor(std::string_view prefix,
   const int answer_fd = answer_source(in_fd_, out_fd_, same_terminal_, opened);
   const bool from_input = answer_fd >= 0 && answer_fd == in_fd_;
   AnswerScanner scanner;
-  std::size_t budget = kAnswerLimit;
   // Keys typed before the question: whatever they look like, they hold no answer to it.
+  std::size_t budget = kAnswerLimit;
   if (from_input) read_into(answer_fd, scanner, 0, budget, [] { return false; });
   std::string request(prefix);
   if (answer_fd >= 0) request += "\x1b[6n";
   write_out(request);
   if (answer_fd < 0) return std::nullopt;
 
+  // A long paste typed ahead leaves the answer its own share.
+  budget = kAnswerLimit;
   scanner.question_sent();
   read_into(answer_fd, scanner, timeout_ms, budget, [&] { return scanner.settled(); });
   if (opened) ::close(answer_fd);
