@@ -166,8 +166,8 @@ KeyDecoder::Outcome unrecognised(std::span<const std::uint8_t> before, std::uint
     } else {
       out.chars[out.count++] = kEscape;
       for (std::uint8_t b : before) out.chars[out.count++] = b;
-      // Handed back, 127 is still the erase key, as when it comes alone.
-      out.chars[out.count++] = byte == kDelete ? kBackspace : byte;
+      // Unchanged, 127 included: only a 127 read from raw input is the erase key.
+      out.chars[out.count++] = byte;
     }
     break;
   }
@@ -175,6 +175,18 @@ KeyDecoder::Outcome unrecognised(std::span<const std::uint8_t> before, std::uint
 }
 
 }  // namespace
+
+bool is_key_encoding(std::string_view after_escape) {
+  for (const Encoding& e : kEncodings) {
+    if (e.ending != Ending::kTwoCodesDropNext) {
+      if (after_escape == e.bytes) return true;
+    } else if (after_escape.size() == e.bytes.size() + 1 && after_escape.starts_with(e.bytes) &&
+               after_escape.back() == '~') {
+      return true;
+    }
+  }
+  return false;
+}
 
 void KeyQueue::push(std::uint8_t c) {
   if (size_ == kCapacity) return;

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/cursor_answer.hpp"
 #include "console/keyboard.hpp"
 
 namespace con {
@@ -21,11 +22,6 @@ struct TerminalSize {
   // and line deletion are not ours.
   bool taller = false;
   bool wider = false;
-};
-
-struct CursorPosition {
-  std::uint8_t column;
-  std::uint8_t row;
 };
 
 class Terminal {
@@ -57,9 +53,9 @@ class Terminal {
   TerminalSize size() const;
 
   // Sends the question (with `prefix` in the same write; `prefix` alone when no answer
-  // could be read) and waits up to `timeout_ms` for each piece of the answer. Bytes that
-  // are no part of it are keys typed ahead: they go to `typed_ahead` when they came from
-  // standard input.
+  // could be read) and waits up to `timeout_ms` for each piece of the answer. The keys
+  // typed ahead, before the question or around the answer, go to `typed_ahead` when they
+  // came from standard input; the terminal's other messages are dropped.
   std::optional<CursorPosition> ask_cursor(std::string_view prefix, std::string_view question,
                                            std::string& typed_ahead, int timeout_ms = 1000);
 

@@ -117,15 +117,21 @@ void write_report(int code, const Frames& frames) {
   p = put_text(p, "\n  $");
   p = put_hex(p, at);
   *p++ = '\n';
-  write_all(STDOUT_FILENO, line, static_cast<std::size_t>(p - line));
-  const int limit = ::isatty(STDOUT_FILENO) ? kCallersOnTerminal : kCallersOtherwise;
+  // An output that takes none of the report (closed, full, its reader gone) has failed;
+  // standard error tells of it then, as careful tools do.
+  int fd = STDOUT_FILENO;
+  if (!write_all(fd, line, static_cast<std::size_t>(p - line))) {
+    fd = STDERR_FILENO;
+    write_all(fd, line, static_cast<std::size_t>(p - line));
+  }
+  const int limit = ::isatty(fd) ? kCallersOnTerminal : kCallersOtherwise;
   for (int i = 1; i < frames.count && i <= limit; ++i) {
     p = put_text(line, "  $");
     p = put_hex(p, code_offset(frames.address[i]));
     *p++ = '\n';
-    write_all(STDOUT_FILENO, line, static_cast<std::size_t>(p - line));
+    write_all(fd, line, static_cast<std::size_t>(p - line));
   }
-  write_all(STDOUT_FILENO, "\n", 1);
+  write_all(fd, "\n", 1);
 }
 
 }  // namespace rt::detail

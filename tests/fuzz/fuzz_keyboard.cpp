@@ -148,7 +148,6 @@ class ReferenceReader {
     now_ += 10;
   }
   bool waiting() const { return next < timeline_.size() && timeline_[next].at_ms <= now_; }
-  static std::uint8_t handed_back(std::uint8_t b) { return b == 127 ? 8 : b; }
 
   void after_escape() {
     pause();
@@ -179,10 +178,10 @@ class ReferenceReader {
         if (b == 10) {
           queue_ = {10};
         } else {
-          queue_ = {27, handed_back(b)};
+          queue_ = {27, b};
         }
       } else if (before == "[") {
-        queue_ = {27, '[', handed_back(b)};
+        queue_ = {27, '[', b};
       } else if (before == "[1" || before == "[2" || before == "[3") {
         drop_next();
       }

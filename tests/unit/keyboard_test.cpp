@@ -57,6 +57,24 @@ TEST(KeyboardEncodings, EveryRowGivesZeroThenItsCode) {
   }
 }
 
+// Start-up keeps typed-ahead sequences whole only when they are keys of the table.
+TEST(KeyboardEncodings, WholeEncodingsAreTheTablesOnly) {
+  struct Row {
+    std::string_view after_escape;
+    bool key;
+  };
+  const Row rows[] = {
+      {"[A", true},   {"OP", true},  {"[[E", true},  {"[G", true},     {"[1~", true},
+      {"[15~", true}, {"[5~", true}, {"[24~", true}, {"x", true},      {"=", true},
+      {"", false},    {"[", false},  {"[5", false},  {"[5q", false},   {"[24", false},
+      {"[15", false}, {"[Z", false}, {"OM", false},  {"[1;5A", false}, {"[5;7R", false},
+      {"[A~", false}, {"X", false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(con::is_key_encoding(row.after_escape), row.key) << "Esc " << row.after_escape;
+  }
+}
+
 TEST(KeyboardEncodings, KeypadCentreGivesFiveAlone) {
   ScriptedSource source(burst(kEsc + "[G"));
   con::Keyboard keyboard(source);
@@ -93,9 +111,9 @@ TEST(KeyboardFallbacks, BytesThatFitNoRow) {
       {"\x1b\n", {10}, 1},
       {"\x1b!", {27, '!'}, 1},
       {"\x1bX", {27, 'X'}, 1},
-      // A handed-back 127 is still the erase key: Alt+Backspace erases, stores no DEL.
-      {"\x1b\x7f", {27, 8}, 1},
-      {"\x1b[\x7f", {27, '[', 8}, 2},
+      // Handed back unchanged: only a 127 read from raw input is the erase key.
+      {"\x1b\x7f", {27, 127}, 1},
+      {"\x1b[\x7f", {27, '[', 127}, 2},
       // Right after Esc [.
       {"\x1b[x", {27, '[', 'x'}, 2},
       // Later: dropped, and after Esc [ 1, [ 2 or [ 3 the next byte goes too.
@@ -133,8 +151,7 @@ TEST(KeyboardFallbacks, EscapeThenAnyOtherByteIsHandedBack) {
     if (starts_a_row.find(static_cast<char>(b)) != std::string_view::npos) continue;
     ScriptedSource source({{27, 0}, {static_cast<std::uint8_t>(b), 0}});
     con::Keyboard keyboard(source);
-    const int key = b == 127 ? 8 : b;
-    EXPECT_EQ(all_keys(keyboard), (std::vector<int>{27, key})) << "Esc \\" << b;
+    EXPECT_EQ(all_keys(keyboard), (std::vector<int>{27, b})) << "Esc \\" << b;
   }
 }
 
