@@ -1,14 +1,13 @@
 // termdemo: a menu of demonstrations of the console library.
 #include <new>
 
-#include "console.hpp"
-#include "exit.hpp"
 #include "menu.hpp"
+#include "termdemo/console.hpp"
+#include "termdemo/exit.hpp"
 
 int main() {
   rt::init();
   con::start();
-  // The program's own initialisation has nothing to do.
   try {
     MainMenu();
   } catch (const std::bad_alloc&) {

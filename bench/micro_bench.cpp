@@ -8,31 +8,14 @@
 #include <utility>
 #include <vector>
 
-#include "keyboard.hpp"
-#include "number_text.hpp"
-#include "render.hpp"
-#include "screen.hpp"
-#include "text_io.hpp"
+#include "console/keyboard.hpp"
+#include "console/render.hpp"
+#include "console/screen.hpp"
+#include "support/timeline_source.hpp"
+#include "termdemo/number_text.hpp"
+#include "termdemo/text_io.hpp"
 
 namespace {
-
-// Bytes typed, replayed as fast as the keyboard takes them; the pauses cost nothing.
-class ReplaySource final : public con::ByteSource {
- public:
-  explicit ReplaySource(std::string_view bytes) : bytes_(bytes) {}
-  bool wait_byte(std::uint8_t& byte) override { return poll_byte(byte); }
-  bool poll_byte(std::uint8_t& byte) override {
-    if (pos_ == bytes_.size()) return false;
-    byte = static_cast<std::uint8_t>(bytes_[pos_++]);
-    return true;
-  }
-  void pause() override {}
-  void rewind() { pos_ = 0; }
-
- private:
-  std::string_view bytes_;
-  std::size_t pos_ = 0;
-};
 
 // Arrows, Home and End, function keys in both forms, Page Up with its tilde, Alt
 // letters, plain letters, the erase key, and Escape alone at the end.
@@ -42,7 +25,8 @@ const std::string kTypedKeys =
     "1hello world\x7f\r\x1b";
 
 void BM_KeyDecoding(benchmark::State& state) {
-  ReplaySource source(kTypedKeys);
+  // All typed at once on a virtual clock: the pauses cost nothing.
+  testsupport::TimelineSource source(testsupport::burst(kTypedKeys));
   std::size_t keys = 0;
   for (auto _ : state) {
     source.rewind();
@@ -93,8 +77,8 @@ void BM_WindowTextRendered(benchmark::State& state) {
   for (auto _ : state) {
     screen.write(kParagraph);
     ansi.prepare_flush(screen);
-    out += ansi.buffer().size();
-    ansi.buffer().clear();
+    out += ansi.pending().size();
+    ansi.mark_sent();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kParagraph.size()));
   state.counters["out_bytes_per_in_byte"] =
@@ -123,8 +107,8 @@ void BM_MenuPassRendered(benchmark::State& state) {
     screen.clear_window();
     screen.write(kMenuText);
     renderer.prepare_flush(screen);
-    out += renderer.buffer().size();
-    renderer.buffer().clear();
+    out += renderer.pending().size();
+    renderer.mark_sent();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kMenuText.size()));
   state.counters["out_bytes_per_pass"] =
@@ -149,8 +133,8 @@ void BM_MenuPassLineByLine(benchmark::State& state) {
     screen.clear_window();
     for (const std::string_view line : lines) screen.write(line);
     renderer.prepare_flush(screen);
-    benchmark::DoNotOptimize(renderer.buffer().data());
-    renderer.buffer().clear();
+    benchmark::DoNotOptimize(renderer.pending().data());
+    renderer.mark_sent();
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * kMenuText.size()));
 }

@@ -1,28 +1,33 @@
 #pragma once
-// The text attribute arithmetic: bits 0-3 foreground, 4-6 background, 7 blink. Values
-// out of range are folded, never refused.
+// The text attribute arithmetic. Values out of range are folded, never refused.
 #include <cstdint>
+
+#include "console/codes.hpp"
 
 namespace con {
 
+// Colours above 15 blink.
 constexpr std::uint8_t text_color(std::uint8_t attr, std::uint8_t colour) {
-  return static_cast<std::uint8_t>((attr & 0x70) | (colour & 0x0F) | (colour > 15 ? 0x80 : 0));
+  return static_cast<std::uint8_t>((attr & kBackgroundMask) | (colour & kForegroundMask) |
+                                   (colour > kForegroundMask ? kBlink : 0));
 }
 
 constexpr std::uint8_t text_background(std::uint8_t attr, std::uint8_t colour) {
-  return static_cast<std::uint8_t>(((colour & 7) << 4) | (attr & 0x8F));
+  return static_cast<std::uint8_t>(((colour & kColourMask) << kBackgroundShift) |
+                                   (attr & (kBlink | kForegroundMask)));
 }
 
 // Both pass the whole attribute, background and blink included, through text_color.
 constexpr std::uint8_t high_video(std::uint8_t attr) {
-  return text_color(attr, static_cast<std::uint8_t>(attr | 0x08));
+  return text_color(attr, static_cast<std::uint8_t>(attr | kBright));
 }
 constexpr std::uint8_t low_video(std::uint8_t attr) {
-  return text_color(attr, static_cast<std::uint8_t>(attr & 0x77));
+  return text_color(attr, static_cast<std::uint8_t>(attr & (kBackgroundMask | kColourMask)));
 }
 
 constexpr std::uint8_t norm_video(std::uint8_t attr) {
-  return text_background(text_color(attr, 7), 0);
+  return text_background(text_color(attr, kDefaultForeground), kDefaultBackground);
 }
+static_assert(norm_video(0xFF) == kDefaultAttr);
 
 }  // namespace con

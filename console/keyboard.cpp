@@ -1,14 +1,11 @@
-#include "keyboard.hpp"
+#include "console/keyboard.hpp"
 
 #include <string_view>
 
+#include "console/codes.hpp"
+
 namespace con {
 namespace {
-
-constexpr std::uint8_t kEscape = 27;
-constexpr std::uint8_t kLineFeed = 10;
-constexpr std::uint8_t kDelete = 127;
-constexpr std::uint8_t kBackspace = 8;
 
 enum class Ending : std::uint8_t {
   kTwoCodes,          // 0, then the code
@@ -148,7 +145,7 @@ KeyDecoder::Outcome recognised(const Encoding& row) {
     out.chars = {row.code};
     out.count = 1;
   } else {
-    out.chars = {0, row.code};
+    out.chars = {kSpecialKeyPrefix, row.code};
     out.count = 2;
     out.drop_next = row.ending == Ending::kTwoCodesDropNext;
   }
@@ -169,8 +166,8 @@ KeyDecoder::Outcome unrecognised(std::span<const std::uint8_t> before, std::uint
     } else {
       out.chars[out.count++] = kEscape;
       for (std::uint8_t b : before) out.chars[out.count++] = b;
-      // Handed back, 127 is still the erase key, as when it comes alone.
-      out.chars[out.count++] = byte == kDelete ? kBackspace : byte;
+      // Unchanged, 127 included: only a 127 read from raw input is the erase key.
+      out.chars[out.count++] = byte;
     }
     break;
   }
@@ -178,6 +175,18 @@ KeyDecoder::Outcome unrecognised(std::span<const std::uint8_t> before, std::uint
 }
 
 }  // namespace
+
+bool is_key_encoding(std::string_view after_escape) {
+  for (const Encoding& e : kEncodings) {
+    if (e.ending != Ending::kTwoCodesDropNext) {
+      if (after_escape == e.bytes) return true;
+    } else if (after_escape.size() == e.bytes.size() + 1 && after_escape.starts_with(e.bytes) &&
+               after_escape.back() == '~') {
+      return true;
+    }
+  }
+  return false;
+}
 
 void KeyQueue::push(std::uint8_t c) {
   if (size_ == kCapacity) return;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string_view>
 
 namespace con {
 
@@ -68,6 +69,10 @@ class KeyDecoder {
   bool finished_ = false;
   Outcome outcome_;
 };
+
+// The bytes after an Escape are a whole key encoding of the table (a key recognised at
+// its last digit with the ~ after it).
+bool is_key_encoding(std::string_view after_escape);
 
 class Keyboard {
  public:

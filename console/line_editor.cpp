@@ -1,6 +1,8 @@
-#include "line_editor.hpp"
+#include "console/line_editor.hpp"
 
 #include <utility>
+
+#include "console/codes.hpp"
 
 namespace con {
 
@@ -10,19 +12,19 @@ bool LineEditor::feed(std::uint8_t code, std::string& echo) {
     return false;
   }
   switch (code) {
-    case 13:
-    case 10:
+    case kCarriageReturn:
+    case kLineFeed:
       echo.push_back('\n');
       return true;
-    case 8:
+    case kBackspace:
       if (line_.size() > committed_) {
         line_.pop_back();
         echo += "\b \b";
       }
       return false;
-    case 27:
+    case kEscape:
       return false;
-    case 0:
+    case kSpecialKeyPrefix:
       skip_next_ = true;
       return false;
     default:

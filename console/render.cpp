@@ -1,44 +1,116 @@
-#include "render.hpp"
+#include "console/render.hpp"
 
 #include <algorithm>
+#include <initializer_list>
+#include <span>
 
-#include "number_text.hpp"
+#include "termdemo/number_text.hpp"
 
-// Every sequence the ANSI renderer sends:
-//   ESC [ row ; col H   cursor position (ESC [ row H for column 1, ESC [ H for the corner)
+// Every sequence the ANSI renderer sends, each built by the emitter named after it:
+//   CUP      ESC [ row ; col H   cursor position (ESC [ row H for column 1, ESC [ H for the
+//                                corner)
+//   SGR      ESC [ n ; ... m     select graphic rendition: 0 reset, 1/22 bold, 5/25 blink,
+//                                30-37/39 foreground, 40-47/49 background
+//   ED       ESC [ 2 J           erase the whole screen (in the current background)
+//   ECH      ESC [ n X           erase n characters from the cursor: rows of a smaller
+//                                window, and the blank end of a row redrawn there
+//   DL       ESC [ M             delete the cursor's line, for a window as wide as the
+//                                terminal
+//   DECSTBM  ESC [ t ; b r       scrolling region for such a window when it is not the
+//            ESC [ r             terminal's full height, set and reset around the one move
+//                                (both home the cursor)
+//   DSR      ESC [ 6 n           the cursor position question
 //   CR, CR LF, LF, BS   short cursor moves when the terminal cursor is known to allow them
-//   ESC [ n ; ... m     select graphic rendition: 1/22 bold, 5/25 blink, 30-37/39 foreground,
-//                       40-47/49 background
-//   ESC [ 2 J           erase the whole screen (in the current background)
-//   ESC [ n X           erase n characters from the cursor: rows of a smaller window, and
-//                       the blank end of a row redrawn there
-//   ESC [ M             delete the cursor's line, for a window as wide as the terminal
-//   ESC [ t ; b r       scrolling region for such a window when it is not the terminal's
-//   ESC [ r             full height, set and reset around the one move (both home the cursor)
 //   LF on the bottom row of the screen or of that region scrolls it.
 //   A window narrower than the terminal scrolls and deletes lines by redrawing its cells.
-//   A redraw of the whole screen begins ESC [ r, ESC [ 0 m, ESC [ 2 J.
+//   Start-up sends ESC [ 0 m and ESC [ 6 n in one write, and ESC [ H when no usable answer
+//   comes. A redraw of the whole screen begins ESC [ r, ESC [ 0 m, ESC [ 2 J. After a fault
+//   the pending bytes go out, then a CUP to the model's cursor.
 
 namespace con {
 
 namespace {
 
-// Attribute colour n is the terminal's palette colour at place n of this string.
-constexpr char kPalette[] = "04261537";
+// SGR takes the most parameters.
+constexpr std::size_t kMostParameters = 4;
+constexpr std::size_t kLongestSequence = 2 + kMostParameters * 11 + 1;
 
-void append_number(std::string& out, unsigned value) {
-  char digits[10];
-  out.append(digits, rt::put_decimal(digits, value));
+// ESC [, the parameters between semicolons, the final byte; written at `out` without
+// allocating. Returns the end.
+char* put_csi(char* out, std::span<const unsigned> parameters, char final_byte) {
+  *out++ = static_cast<char>(kEscape);
+  *out++ = '[';
+  for (std::size_t i = 0; i < parameters.size(); ++i) {
+    if (i != 0) *out++ = ';';
+    out = rt::put_decimal(out, parameters[i]);
+  }
+  *out++ = final_byte;
+  return out;
+}
+
+// At most kMostParameters.
+void csi(std::string& out, std::span<const unsigned> parameters, char final_byte) {
+  char sequence[kLongestSequence];
+  out.append(sequence, put_csi(sequence, parameters, final_byte));
+}
+
+void csi(std::string& out, std::initializer_list<unsigned> parameters, char final_byte) {
+  csi(out, std::span<const unsigned>(parameters.begin(), parameters.size()), final_byte);
+}
+
+char* put_cup(char* out, std::uint8_t x, std::uint8_t y) {
+  if (x != 1) {
+    const unsigned row_column[] = {y, x};
+    return put_csi(out, row_column, 'H');
+  }
+  if (y != 1) {
+    const unsigned row[] = {y};
+    return put_csi(out, row, 'H');
+  }
+  return put_csi(out, {}, 'H');
+}
+
+// ESC [ m would be a reset: no parameters, no sequence.
+void sgr(std::string& out, std::span<const unsigned> parameters) {
+  if (!parameters.empty()) csi(out, parameters, 'm');
+}
+
+void sgr_reset(std::string& out) {
+  csi(out, {0}, 'm');
+}
+
+void ed_whole_screen(std::string& out) {
+  csi(out, {2}, 'J');
+}
+
+void ech(std::string& out, unsigned count) {
+  csi(out, {count}, 'X');
+}
+
+void dl(std::string& out) {
+  csi(out, {}, 'M');
+}
+
+void decstbm(std::string& out, std::uint8_t top, std::uint8_t bottom) {
+  csi(out, {top, bottom}, 'r');
+}
+
+void decstbm_reset(std::string& out) {
+  csi(out, {}, 'r');
+}
+
+void dsr_cursor_position(std::string& out) {
+  csi(out, {6}, 'n');
 }
 
 unsigned foreground_code(std::uint8_t attr) {
-  const unsigned colour = attr & 7;
-  return colour == 7 ? 39 : 30 + static_cast<unsigned>(kPalette[colour] - '0');
+  const std::uint8_t colour = colour_of(attr);
+  return colour == kDefaultForeground ? 39 : 30u + kPalette[colour];
 }
 
 unsigned background_code(std::uint8_t attr) {
-  const unsigned colour = (attr >> 4) & 7;
-  return colour == 0 ? 49 : 40 + static_cast<unsigned>(kPalette[colour] - '0');
+  const std::uint8_t colour = background_of(attr);
+  return colour == kDefaultBackground ? 49 : 40u + kPalette[colour];
 }
 
 // Below this many blanks, writing them is no longer than the erase sequence.
@@ -46,11 +118,11 @@ constexpr int kEraseWorthIt = 5;
 
 // A blank on the default background looks like a cell the terminal has erased.
 bool looks_erased(const Cell& cell) {
-  return cell.ch == ' ' && (cell.attr & 0x70) == 0;
+  return cell.ch == ' ' && background_of(cell.attr) == kDefaultBackground;
 }
 
 bool is_printable_ascii(std::uint8_t byte) {
-  return byte >= 32 && byte < 127;
+  return byte >= ' ' && byte < kDelete;
 }
 bool is_continuation(std::uint8_t byte) {
   return byte >= 0x80 && byte < 0xC0;
@@ -58,35 +130,47 @@ bool is_continuation(std::uint8_t byte) {
 
 }  // namespace
 
-char* put_cursor_position(char* out, std::uint8_t x, std::uint8_t y) {
-  *out++ = '\x1b';
-  *out++ = '[';
-  if (x != 1 || y != 1) out = rt::put_decimal(out, y);
-  if (x != 1) {
-    *out++ = ';';
-    out = rt::put_decimal(out, x);
-  }
-  *out++ = 'H';
-  return out;
+void cup(std::string& out, std::uint8_t x, std::uint8_t y) {
+  char sequence[kLongestSequence];
+  out.append(sequence, put_cup(sequence, x, y));
 }
 
-std::string sgr_change(std::uint8_t from, std::uint8_t to) {
-  std::string params;
-  auto add = [&params](unsigned code) {
-    if (!params.empty()) params.push_back(';');
-    append_number(params, code);
-  };
-  if ((from & 8) != (to & 8)) add(to & 8 ? 1 : 22);
-  if ((from & 0x80) != (to & 0x80)) add(to & 0x80 ? 5 : 25);
-  if (foreground_code(from) != foreground_code(to)) add(foreground_code(to));
-  if (background_code(from) != background_code(to)) add(background_code(to));
-  if (params.empty()) return params;
-  return "\x1b[" + params + "m";
+void sgr_change(std::string& out, std::uint8_t from, std::uint8_t to) {
+  unsigned parameters[kMostParameters];
+  std::size_t count = 0;
+  if (is_bright(from) != is_bright(to)) parameters[count++] = is_bright(to) ? 1 : 22;
+  if (blinks(from) != blinks(to)) parameters[count++] = blinks(to) ? 5 : 25;
+  if (foreground_code(from) != foreground_code(to)) parameters[count++] = foreground_code(to);
+  if (background_code(from) != background_code(to)) parameters[count++] = background_code(to);
+  sgr(out, std::span<const unsigned>(parameters, count));
+}
+
+void AnsiRenderer::start() {
+  sgr_reset(out_);
+  shown_attr_ = kDefaultAttr;
+}
+
+std::string AnsiRenderer::cursor_question() {
+  std::string question;
+  dsr_cursor_position(question);
+  return question;
+}
+
+void AnsiRenderer::home() {
+  cup(out_, 1, 1);
+  tx_ = 1;
+  ty_ = 1;
+}
+
+std::string_view AnsiRenderer::fault_tail(const Screen& screen, TailRoom& room) const {
+  static_assert(sizeof(TailRoom) >= sizeof "\x1b[255;255H");
+  const char* end = put_cup(room.data(), screen.cursor_x(), screen.cursor_y());
+  return {room.data(), static_cast<std::size_t>(end - room.data())};
 }
 
 void AnsiRenderer::show_attr(std::uint8_t attr) {
   if (attr == shown_attr_) return;
-  out_ += sgr_change(shown_attr_, attr);
+  sgr_change(out_, shown_attr_, attr);
   shown_attr_ = attr;
 }
 
@@ -102,8 +186,7 @@ void AnsiRenderer::move_to(std::uint8_t x, std::uint8_t y) {
   } else if (tx_ == x && ty_ && *ty_ + 1 == y) {
     out_.push_back('\n');
   } else {
-    char sequence[kCursorPositionSize];
-    out_.append(sequence, put_cursor_position(sequence, x, y));
+    cup(out_, x, y);
   }
   tx_ = x;
   ty_ = y;
@@ -179,9 +262,7 @@ void AnsiRenderer::redraw_row(const Screen& screen, std::uint8_t row) {
   if (end == w.right) return;
   move_to(static_cast<std::uint8_t>(end + 1), row);
   show_attr(last.attr);
-  out_ += "\x1b[";
-  append_number(out_, static_cast<unsigned>(blanks));
-  out_.push_back('X');
+  ech(out_, static_cast<unsigned>(blanks));
 }
 
 void AnsiRenderer::redraw_rows(const Screen& screen, std::uint8_t from_row) {
@@ -193,8 +274,11 @@ void AnsiRenderer::redraw_rows(const Screen& screen, std::uint8_t from_row) {
 void AnsiRenderer::redraw(const Screen& screen) {
   // No region, the default rendition, and every cell erased in it; the region reset
   // homes the cursor.
-  out_.assign("\x1b[r\x1b[0m\x1b[2J");
-  shown_attr_ = Screen::kDefaultAttr;
+  out_.clear();
+  decstbm_reset(out_);
+  sgr_reset(out_);
+  ed_whole_screen(out_);
+  shown_attr_ = kDefaultAttr;
   tx_ = 1;
   ty_ = 1;
   after_high_byte_ = false;
@@ -213,7 +297,8 @@ void AnsiRenderer::redraw(const Screen& screen) {
       // A short gap between texts is written as blanks where that is no longer than the
       // move over it; the end of a row needs nothing.
       const int gap = end - x + 1;
-      if (end < width && gap < kEraseWorthIt && tx_ == x && ty_ == y && (shown_attr_ & 0x70) == 0) {
+      if (end < width && gap < kEraseWorthIt && tx_ == x && ty_ == y &&
+          background_of(shown_attr_) == kDefaultBackground) {
         out_.append(static_cast<std::size_t>(gap), ' ');
         tx_ = static_cast<std::uint8_t>(end + 1);
         after_high_byte_ = false;
@@ -229,25 +314,20 @@ bool AnsiRenderer::rows_move_on_terminal(const Screen& screen) const {
   return w.left == 1 && w.right == screen.width() && !terminal_wider_ && w.top < w.bottom;
 }
 
-void AnsiRenderer::move_rows_on_terminal(const Screen& screen, std::uint8_t row,
-                                         std::string_view last) {
+void AnsiRenderer::move_rows_on_terminal(const Screen& screen, std::uint8_t row, Emitter last) {
   const Rect& w = screen.window();
   const bool region = w.top != 1 || w.bottom != screen.height() || terminal_taller_;
   if (region) {
-    out_ += "\x1b[";
-    append_number(out_, w.top);
-    out_.push_back(';');
-    append_number(out_, w.bottom);
-    out_.push_back('r');
+    decstbm(out_, w.top, w.bottom);
     tx_ = 1;
     ty_ = 1;
   }
   // The terminal fills the freed row in its current background: make that the current one.
   show_attr(screen.attr());
   move_to(1, row);
-  out_ += last;
+  last(out_);
   if (region) {
-    out_ += "\x1b[r";
+    decstbm_reset(out_);
     tx_ = 1;
     ty_ = 1;
   }
@@ -255,7 +335,8 @@ void AnsiRenderer::move_rows_on_terminal(const Screen& screen, std::uint8_t row,
 
 void AnsiRenderer::on_scroll(const Screen& screen) {
   if (rows_move_on_terminal(screen)) {
-    move_rows_on_terminal(screen, screen.window().bottom, "\n");
+    move_rows_on_terminal(screen, screen.window().bottom,
+                          [](std::string& out) { out.push_back('\n'); });
     return;
   }
   redraw_rows(screen, screen.window().top);
@@ -264,21 +345,19 @@ void AnsiRenderer::on_scroll(const Screen& screen) {
 void AnsiRenderer::on_clear(const Screen& screen) {
   show_attr(screen.attr());
   if (screen.window_is_screen()) {
-    out_ += "\x1b[2J";
+    ed_whole_screen(out_);
     return;
   }
   const Rect& w = screen.window();
   for (int row = w.top; row <= w.bottom; ++row) {
     move_to(w.left, static_cast<std::uint8_t>(row));
-    out_ += "\x1b[";
-    append_number(out_, w.right - w.left + 1u);
-    out_.push_back('X');
+    ech(out_, w.right - w.left + 1u);
   }
 }
 
 void AnsiRenderer::on_delete_line(const Screen& screen, std::uint8_t row) {
   if (rows_move_on_terminal(screen)) {
-    move_rows_on_terminal(screen, row, "\x1b[M");
+    move_rows_on_terminal(screen, row, dl);
     return;
   }
   redraw_rows(screen, row);

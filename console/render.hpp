@@ -1,22 +1,40 @@
 #pragma once
 // Turns screen-model changes into the bytes the output receives, in one buffer that
 // the console writes out before it waits. The ANSI renderer remembers what the terminal
-// shows (cursor, attribute) so it sends only what changed.
+// shows (cursor, attribute) so it sends only what changed. Only the renderer adds to its
+// buffer; the console sends what is pending and says so.
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
-#include "screen.hpp"
+#include "console/codes.hpp"
+#include "console/screen.hpp"
 
 namespace con {
 
 class Renderer : public ScreenObserver {
  public:
-  std::string& buffer() { return out_; }
-  // Brings the terminal's cursor to the model's before the buffer goes out.
+  // What has been built since the last bytes went out; they have gone out once marked
+  // sent. Taking them does both.
+  const std::string& pending() const { return out_; }
+  void mark_sent() { out_.clear(); }
+  std::string take_pending() { return std::exchange(out_, {}); }
+
+  // Brings the terminal's cursor to the model's before the pending bytes go out.
   virtual void prepare_flush(const Screen& screen) = 0;
+
+  // Draws the whole screen again from the model, whatever the terminal shows now (after a
+  // stop another program may have drawn on it).
+  virtual void redraw(const Screen& screen) = 0;
+
+  // From a fault's signal handler, after the pending bytes: what makes the report begin
+  // where the model has its cursor. Built in `room`, as a handler must not allocate.
+  using TailRoom = std::array<char, 16>;
+  virtual std::string_view fault_tail(const Screen& screen, TailRoom& room) const = 0;
 
  protected:
   std::string out_;
@@ -25,7 +43,14 @@ class Renderer : public ScreenObserver {
 class AnsiRenderer final : public Renderer {
  public:
   // The terminal's attribute has just been reset to its default rendition.
-  explicit AnsiRenderer(std::uint8_t shown_attr = Screen::kDefaultAttr) : shown_attr_(shown_attr) {}
+  explicit AnsiRenderer(std::uint8_t shown_attr = kDefaultAttr) : shown_attr_(shown_attr) {}
+
+  // Start-up: the terminal back to its default rendition, pending until the cursor
+  // question goes out with it.
+  void start();
+  static std::string cursor_question();
+  // Start-up without a usable answer: the terminal's cursor to the corner.
+  void home();
 
   // A terminal larger than the screen model: its own scrolling and line deletion reach
   // rows or columns the model does not have.
@@ -52,10 +77,9 @@ class AnsiRenderer final : public Renderer {
   }
   std::uint8_t shown_attr() const { return shown_attr_; }
 
-  // Draws the whole screen again from the model, whatever the terminal shows now (after a
-  // stop another program may have drawn on it). What was held is dropped: the model holds
-  // its effect already.
-  void redraw(const Screen& screen);
+  // What was pending is dropped: the model holds its effect already.
+  void redraw(const Screen& screen) override;
+  std::string_view fault_tail(const Screen& screen, TailRoom& room) const override;
 
  private:
   void move_to(std::uint8_t x, std::uint8_t y);
@@ -66,8 +90,9 @@ class AnsiRenderer final : public Renderer {
   // Whether the terminal can move the window's rows itself: the window spans its width.
   bool rows_move_on_terminal(const Screen& screen) const;
   // Row `row` to the window's bottom up one row, by the terminal, in a scrolling region
-  // when the window is not the terminal's full height. `last` is the byte that does it.
-  void move_rows_on_terminal(const Screen& screen, std::uint8_t row, std::string_view last);
+  // when the window is not the terminal's full height. `last` sends what does it.
+  using Emitter = void (*)(std::string& out);
+  void move_rows_on_terminal(const Screen& screen, std::uint8_t row, Emitter last);
 
   std::uint8_t shown_attr_;
   bool terminal_taller_ = false;
@@ -90,18 +115,19 @@ class PlainRenderer final : public Renderer {
   void on_clear(const Screen& screen) override;
   void on_delete_line(const Screen&, std::uint8_t) override {}
   void prepare_flush(const Screen&) override {}
+  // A file keeps what it was given.
+  void redraw(const Screen&) override {}
+  std::string_view fault_tail(const Screen&, TailRoom&) const override { return {}; }
 
  private:
   void append_row(const Screen& screen, std::uint8_t row);
 };
 
-// ESC [ row ; column H, in its short forms for column 1 and the corner; written at `out`
-// without allocating, so a signal handler can use it. Returns the end.
-inline constexpr std::size_t kCursorPositionSize = 10;
-char* put_cursor_position(char* out, std::uint8_t x, std::uint8_t y);
+// CUP: ESC [ row ; column H, in its short forms for column 1 and the corner.
+void cup(std::string& out, std::uint8_t x, std::uint8_t y);
 
-// The SGR sequence that takes the terminal from attribute `from` to `to`; empty when
+// SGR: the parameters that take the terminal from attribute `from` to `to`; nothing when
 // they show the same.
-std::string sgr_change(std::uint8_t from, std::uint8_t to);
+void sgr_change(std::string& out, std::uint8_t from, std::uint8_t to);
 
 }  // namespace con

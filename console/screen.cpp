@@ -1,4 +1,4 @@
-#include "screen.hpp"
+#include "console/screen.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -22,7 +22,8 @@ constexpr std::uint8_t kTabStop = 8;
 
 // Bytes the screen acts on rather than places.
 constexpr bool acts_on(std::uint8_t byte) {
-  return byte == '\n' || byte == '\r' || byte == '\b' || byte == '\t' || byte == 27;
+  return byte == kLineFeed || byte == kCarriageReturn || byte == kBackspace || byte == kTab ||
+         byte == kEscape;
 }
 
 // Eight bytes at a time: only a byte below 32 can be one the screen acts on. The lowest
@@ -102,18 +103,18 @@ void Screen::write(std::string_view bytes) {
       at += run;
       continue;
     }
-    switch (*at++) {
-      case '\n':
+    switch (static_cast<std::uint8_t>(*at++)) {
+      case kLineFeed:
         line_end();
         break;
-      case '\r':
+      case kCarriageReturn:
         x_ = window_.left;
         break;
-      case '\b':
+      case kBackspace:
         // Not past the window's left column: the cursor never leaves the window.
         if (x_ > window_.left) --x_;
         break;
-      case '\t': {
+      case kTab: {
         // Tab stops every 8 columns from the window's left column; the blanks wrap.
         const int blanks = kTabStop - (x_ - window_.left) % kTabStop;
         for (int i = 0; i < blanks; ++i) put_run(" ");

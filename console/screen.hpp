@@ -6,11 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "console/codes.hpp"
+
 namespace con {
 
 struct Cell {
   std::uint8_t ch = ' ';
-  std::uint8_t attr = 7;
+  std::uint8_t attr = kDefaultAttr;
   bool operator==(const Cell&) const = default;
 };
 
@@ -47,8 +49,6 @@ class ScreenObserver {
 
 class Screen {
  public:
-  static constexpr std::uint8_t kDefaultAttr = 7;
-
   Screen(std::uint8_t width, std::uint8_t height);
 
   void set_observer(ScreenObserver* observer);

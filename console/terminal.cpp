@@ -1,16 +1,16 @@
-#include "terminal.hpp"
+#include "console/terminal.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 
-#include "fd_io.hpp"
+#include "console/descriptors.hpp"
+#include "runtime/fd_io.hpp"
 
 namespace con {
 
@@ -47,43 +47,30 @@ std::uint8_t clamp_size(unsigned value, std::uint8_t if_zero) {
   return static_cast<std::uint8_t>(std::min(value, 255u));
 }
 
-// Finds ESC [ row ; column R in `bytes`: its start and length. The last one wins: a key
-// typed ahead of the question (some send the same form) arrives before the answer.
-bool find_answer(const std::string& bytes, std::size_t& start, std::size_t& length,
-                 CursorPosition& position) {
-  for (std::size_t i = bytes.rfind('\x1b'); i != std::string::npos;
-       i = i == 0 ? std::string::npos : bytes.rfind('\x1b', i - 1)) {
-    std::size_t p = i + 1;
-    if (p >= bytes.size() || bytes[p] != '[') continue;
-    unsigned numbers[2] = {0, 0};
-    bool ok = true;
-    for (int k = 0; k < 2 && ok; ++k) {
-      const std::size_t digits_start = ++p;
-      // However many digits: a huge number is still the terminal's answer, out of range.
-      while (p < bytes.size() && bytes[p] >= '0' && bytes[p] <= '9') {
-        numbers[k] = std::min(numbers[k] * 10 + static_cast<unsigned>(bytes[p] - '0'), 1000u);
-        ++p;
-      }
-      ok = p > digits_start && p < bytes.size() && bytes[p] == (k == 0 ? ';' : 'R');
-    }
-    if (!ok) continue;
-    start = i;
-    length = p + 1 - i;
-    position = {static_cast<std::uint8_t>(std::min(numbers[1], 255u)),
-                static_cast<std::uint8_t>(std::min(numbers[0], 255u))};
-    return true;
+// Feeds `scanner` what `fd` has, waiting up to `timeout_ms` for each piece, until
+// `enough` or until `budget` bytes have come.
+template <typename Enough>
+void read_into(int fd, AnswerScanner& scanner, int timeout_ms, std::size_t& budget, Enough enough) {
+  char piece[256];
+  while (budget > 0 && !enough() && wait_readable(fd, timeout_ms)) {
+    const long n = rt::read_some(fd, piece, std::min(sizeof piece, budget));
+    if (n <= 0) return;
+    budget -= static_cast<std::size_t>(n);
+    scanner.feed(std::string_view(piece, static_cast<std::size_t>(n)));
   }
-  return false;
 }
 
-// A truncated answer at the end of what arrived is the terminal's, not a key.
-void drop_partial_answer(std::string& bytes) {
-  const std::size_t esc = bytes.rfind('\x1b');
-  if (esc == std::string::npos || esc + 2 >= bytes.size() || bytes[esc + 1] != '[') return;
-  const bool answer_like =
-      std::all_of(bytes.begin() + static_cast<std::ptrdiff_t>(esc) + 2, bytes.end(),
-                  [](char c) { return (c >= '0' && c <= '9') || c == ';'; });
-  if (answer_like) bytes.erase(esc);
+// The answer comes from the output's terminal. Standard input is read only when it is
+// that terminal; a file on standard input must not be eaten.
+int answer_source(int in_fd, int out_fd, bool same_terminal, bool& opened) {
+  opened = false;
+  if (same_terminal) return in_fd;
+  if ((::fcntl(out_fd, F_GETFL) & O_ACCMODE) == O_RDWR) return out_fd;
+  const char* name = ::ttyname(out_fd);
+  if (name == nullptr) return -1;
+  const int fd = above_standard(::open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC));
+  opened = fd >= 0;
+  return fd;
 }
 
 }  // namespace
@@ -95,13 +82,7 @@ bool input_ready(int fd) {
 Terminal::Terminal(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
   output_tty_ = ::isatty(out_fd) == 1;
   input_tty_ = ::isatty(in_fd) == 1;
-  same_terminal_ = input_tty_;
-  if (input_tty_ && output_tty_) {
-    struct stat in_stat {
-    }, out_stat{};
-    same_terminal_ = ::fstat(in_fd, &in_stat) == 0 && ::fstat(out_fd, &out_stat) == 0 &&
-                     in_stat.st_rdev == out_stat.st_rdev;
-  }
+  same_terminal_ = input_tty_ && (!output_tty_ || same_terminal(in_fd, out_fd));
 }
 
 void Terminal::enter_raw_mode() {
@@ -147,9 +128,13 @@ bool Terminal::resume() {
 bool Wakeup::open() {
   int ends[2];
   if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return false;
-  read_fd_ = ends[0];
-  write_fd_ = ends[1];
-  return true;
+  read_fd_ = above_standard(ends[0]);
+  write_fd_ = above_standard(ends[1]);
+  if (read_fd_ >= 0 && write_fd_ >= 0) return true;
+  if (read_fd_ >= 0) ::close(read_fd_);
+  if (write_fd_ >= 0) ::close(write_fd_);
+  read_fd_ = write_fd_ = -1;
+  return false;
 }
 
 void Wakeup::signal() const {
@@ -173,43 +158,27 @@ void Terminal::write_out(std::string_view bytes) const {
 }
 
 std::optional<CursorPosition> Terminal::ask_cursor(std::string_view prefix,
+                                                   std::string_view question,
                                                    std::string& typed_ahead, int timeout_ms) {
-  // The answer comes from the output's terminal. Standard input is read only when it is
-  // that terminal; a file on standard input must not be eaten.
-  int answer_fd = -1;
-  bool own_fd = false;
-  if (same_terminal_) {
-    answer_fd = in_fd_;
-  } else if ((::fcntl(out_fd_, F_GETFL) & O_ACCMODE) == O_RDWR) {
-    answer_fd = out_fd_;
-  } else if (const char* name = ::ttyname(out_fd_)) {
-    answer_fd = ::open(name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
-    own_fd = answer_fd >= 0;
-  }
+  bool opened = false;
+  const int answer_fd = answer_source(in_fd_, out_fd_, same_terminal_, opened);
+  const bool from_input = answer_fd >= 0 && answer_fd == in_fd_;
+  AnswerScanner scanner;
+  // Keys typed before the question: whatever they look like, they hold no answer to it.
+  std::size_t budget = kAnswerLimit;
+  if (from_input) read_into(answer_fd, scanner, 0, budget, [] { return false; });
   std::string request(prefix);
-  if (answer_fd >= 0) request += "\x1b[6n";
+  if (answer_fd >= 0) request += question;
   write_out(request);
   if (answer_fd < 0) return std::nullopt;
 
-  std::string received;
-  std::optional<CursorPosition> answer;
-  char piece[256];
-  while (received.size() < kAnswerLimit && wait_readable(answer_fd, timeout_ms)) {
-    const long n = rt::read_some(answer_fd, piece, sizeof piece);
-    if (n <= 0) break;
-    received.append(piece, static_cast<std::size_t>(n));
-    std::size_t start, length;
-    CursorPosition position;
-    if (find_answer(received, start, length, position)) {
-      received.erase(start, length);
-      answer = position;
-      break;
-    }
-  }
-  if (!answer) drop_partial_answer(received);
-  if (own_fd) ::close(answer_fd);
-  if (answer_fd == in_fd_) typed_ahead += received;
-  return answer;
+  // A long paste typed ahead leaves the answer its own share.
+  budget = kAnswerLimit;
+  scanner.question_sent();
+  read_into(answer_fd, scanner, timeout_ms, budget, [&] { return scanner.settled(); });
+  if (opened) ::close(answer_fd);
+  if (from_input) typed_ahead += scanner.take_keys();
+  return scanner.answer();
 }
 
 bool TerminalInput::take(std::uint8_t& byte) {
@@ -236,7 +205,7 @@ void TerminalInput::wait_for_input() {
       char bytes[64];
       while (::read(wake_fd_, bytes, sizeof bytes) > 0) {
       }
-      flush_();
+      rt::before_wait();
     } else if (fds[1].revents != 0) {
       // The wake-up pipe has failed: waiting on it would spin.
       wake_fd_ = -1;
@@ -249,7 +218,7 @@ bool TerminalInput::read_piece(bool wait) {
   if (ended_) return false;
   if (!input_ready(fd_)) {
     if (!wait) return false;
-    flush_();
+    rt::before_wait();
     wait_for_input();
   }
   char piece[kPiece];
@@ -272,7 +241,7 @@ bool TerminalInput::poll_byte(std::uint8_t& byte) {
 }
 
 void TerminalInput::pause() {
-  flush_();
+  rt::before_wait();
   timespec left{0, 10'000'000};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }

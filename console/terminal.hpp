@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "keyboard.hpp"
+#include "console/cursor_answer.hpp"
+#include "console/keyboard.hpp"
 
 namespace con {
 
@@ -23,14 +24,12 @@ struct TerminalSize {
   bool wider = false;
 };
 
-struct CursorPosition {
-  std::uint8_t column;
-  std::uint8_t row;
-};
-
 class Terminal {
  public:
   Terminal(int in_fd, int out_fd);
+  // Signal handlers hold on to the one there is.
+  Terminal(const Terminal&) = delete;
+  Terminal& operator=(const Terminal&) = delete;
 
   bool output_is_terminal() const { return output_tty_; }
   bool input_is_terminal() const { return input_tty_; }
@@ -53,11 +52,12 @@ class Terminal {
   // 0 means 80 or 25; no answer means 80 by 25; more than 255 is taken as 255.
   TerminalSize size() const;
 
-  // Sends the question (with `prefix` in the same write) and waits up to `timeout_ms`
-  // for each piece of the answer. Bytes that are no part of it are keys typed ahead:
-  // they go to `typed_ahead` when they came from standard input.
-  std::optional<CursorPosition> ask_cursor(std::string_view prefix, std::string& typed_ahead,
-                                           int timeout_ms = 1000);
+  // Sends the question (with `prefix` in the same write; `prefix` alone when no answer
+  // could be read) and waits up to `timeout_ms` for each piece of the answer. The keys
+  // typed ahead, before the question or around the answer, go to `typed_ahead` when they
+  // came from standard input; the terminal's other messages are dropped.
+  std::optional<CursorPosition> ask_cursor(std::string_view prefix, std::string_view question,
+                                           std::string& typed_ahead, int timeout_ms = 1000);
 
   void write_out(std::string_view bytes) const;
 
@@ -84,13 +84,12 @@ class Wakeup {
   int read_fd_ = -1, write_fd_ = -1;
 };
 
-// Standard input as the keyboard's byte source: reads of up to 256 bytes, the 10 ms
-// pause, and everything that is waiting sent out before any wait. A wait woken by
-// `wake_fd` sends out again (a redraw after a continue) and waits on.
+// Standard input as the keyboard's byte source: reads of up to 256 bytes and the 10 ms
+// pause, each wait and pause after the runtime's step before a wait. A wait woken by
+// `wake_fd` takes that step again (a redraw after a continue) and waits on.
 class TerminalInput final : public ByteSource {
  public:
-  using Flush = void (*)();
-  TerminalInput(int fd, Flush flush_output) : fd_(fd), flush_(flush_output) {}
+  explicit TerminalInput(int fd) : fd_(fd) {}
   void set_wake_fd(int fd) { wake_fd_ = fd; }
 
   bool wait_byte(std::uint8_t& byte) override;
@@ -107,7 +106,6 @@ class TerminalInput final : public ByteSource {
   static constexpr std::size_t kPiece = 256;
   int fd_;
   int wake_fd_ = -1;
-  Flush flush_;
   std::string raw_;
   std::size_t pos_ = 0;
   bool ended_ = false;

@@ -5,10 +5,12 @@
 #include <termdemo/exit.hpp>
 #include <termdemo/text_io.hpp>
 
+using namespace con;
+
 int main() {
   // The runtime first, then the console takes over standard input and output.
   rt::init();
-  con::start();
+  start();
 
   ClearWindow();
   TextColor(14);  // yellow, bright

@@ -1,22 +1,22 @@
 // Processor faults become runtime errors; termination signals put the terminal back
 // and still end the process by the same signal; a stop from outside gives the terminal
 // back while stopped and takes it again on continuing.
+#include "runtime/faults.hpp"
+
 #include <errno.h>
-#include <execinfo.h>
 #include <signal.h>
 #include <ucontext.h>
 #include <unistd.h>
 
 #include <cstdint>
 
-#include "exit.hpp"
-#include "report.hpp"
+#include "runtime/hooks.hpp"
+#include "runtime/report.hpp"
+#include "termdemo/exit.hpp"
 
 namespace rt {
 
 namespace {
-
-constexpr int kMaxFrames = 300;
 
 volatile sig_atomic_t in_fault = 0;
 EmergencyShutdown emergency_shutdown = nullptr;
@@ -50,47 +50,35 @@ std::uintptr_t fault_address(void* context) {
 #endif
 }
 
-void on_fault(int signal, siginfo_t*, void* context) {
-  int error = kErrorAccessViolation;
+void run_emergency_shutdown(bool after_fault) {
+  if (emergency_shutdown) emergency_shutdown(after_fault);
+}
+
+int error_of(int signal) {
   for (const FaultCode& f : kFaults) {
-    if (f.signal == signal) error = f.error;
+    if (f.signal == signal) return f.error;
   }
+  return kErrorAccessViolation;
+}
+
+void on_fault(int signal, siginfo_t*, void* context) {
+  const int error = error_of(signal);
   if (in_fault) {
     // A fault while shutting down after one: the shutdown knows what it has done already.
-    detail::run_emergency_shutdown(true);
+    run_emergency_shutdown(true);
     ::_exit(error);
   }
   in_fault = 1;
-  std::uintptr_t frames[kMaxFrames];
-  int count = 0;
-  const std::uintptr_t at = fault_address(context);
-  void* raw[kMaxFrames];
-  const int n = ::backtrace(raw, kMaxFrames);
-  // The callers follow the faulting frame, which the unwinder finds past the signal frame.
-  int next = n;
-  for (int i = 0; i < n; ++i) {
-    if (reinterpret_cast<std::uintptr_t>(raw[i]) == at) {
-      next = i + 1;
-      break;
-    }
-  }
-  if (detail::in_program(at) || next == n) {
-    frames[count++] = at;
-  } else {
-    // A fault inside a library (strlen of a null pointer, say) is found at the program's
-    // call into it: a library address means nothing to addr2line on the program.
-    while (next < n && !detail::in_program(reinterpret_cast<std::uintptr_t>(raw[next]))) ++next;
-  }
-  for (; next < n && count < kMaxFrames; ++next) {
-    const auto address = reinterpret_cast<std::uintptr_t>(raw[next]);
-    if (!detail::in_program(address)) break;
-    frames[count++] = address;
-  }
-  detail::end_with_error(error, frames, count, true);
+  detail::Frames frames;
+  detail::capture_fault(frames, fault_address(context));
+  // The heap may be broken: only what is safe in a signal handler runs.
+  run_emergency_shutdown(true);
+  detail::write_report(error, frames);
+  ::_exit(detail::exit_status(error));
 }
 
 void on_termination(int signal) {
-  detail::run_emergency_shutdown(false);
+  run_emergency_shutdown(false);
   // SA_RESETHAND has put the default action back; with SA_NODEFER it acts at once.
   ::raise(signal);
 }
@@ -98,9 +86,9 @@ void on_termination(int signal) {
 void on_stop(int) {
   const int saved_errno = errno;
   if (before_stop) before_stop();
-  // Stop the way the default action would: it back in place, unblocked, raised.
-  struct sigaction stop {
-  }, ours{};
+  // Stop as the default action would: put it back, unblock the signal, raise it.
+  struct sigaction stop {};
+  struct sigaction ours {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
   ::sigaction(SIGTSTP, &stop, &ours);
@@ -142,12 +130,6 @@ void set_job_control(JobControl stop, JobControl resume) {
   before_stop = stop;
   after_continue = resume;
 }
-
-namespace detail {
-void run_emergency_shutdown(bool after_fault) {
-  if (emergency_shutdown) emergency_shutdown(after_fault);
-}
-}  // namespace detail
 
 namespace detail {
 

@@ -1,11 +1,11 @@
-#include "fd_io.hpp"
+#include "runtime/fd_io.hpp"
 
 #include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
 
-#include "exit.hpp"
+#include "termdemo/exit.hpp"
 
 namespace rt {
 
@@ -37,6 +37,11 @@ void write_output(int fd, std::string_view bytes, bool record_failure) {
   if (!write_all(fd, bytes) && record_failure) set_io_error(kErrorWriteFailed);
 }
 
+void before_wait() {
+  standard_output().flush();
+  io_check();
+}
+
 long read_some(int fd, char* buffer, std::size_t size) {
   for (;;) {
     const ssize_t n = ::read(fd, buffer, size);
@@ -58,11 +63,7 @@ bool FdLineReader::fill() {
   // Output waits in buffers until the program would wait: send it before a read that
   // can block (or may: a failed poll tells nothing), not before reads of a file.
   pollfd p{fd_, POLLIN, 0};
-  if (::poll(&p, 1, 0) != 1) {
-    standard_output().flush();
-    // Output that could not be written ends the program now, not after the wait.
-    io_check();
-  }
+  if (::poll(&p, 1, 0) != 1) before_wait();
   const std::size_t old = buffer_.size();
   buffer_.resize(old + kReadBlock);
   const long n = read_some(fd_, buffer_.data() + old, kReadBlock);

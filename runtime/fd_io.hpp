@@ -1,10 +1,10 @@
 #pragma once
 // Plain descriptor devices: the buffered line reader used when standard input is no
-// terminal, and the write loop every output path shares.
+// terminal, the write loop every output path shares, and the step every wait takes first.
 #include <string>
 #include <string_view>
 
-#include "text_io.hpp"
+#include "termdemo/text_io.hpp"
 
 namespace rt {
 
@@ -19,6 +19,10 @@ inline bool write_all(int fd, std::string_view bytes) {
 // error 101 for the next I/O check: output lost to a full disk or a closed descriptor
 // must not pass for success.
 void write_output(int fd, std::string_view bytes, bool record_failure);
+
+// The step before every wait for input: what is held goes out, and output that could
+// not be written ends the program now, not after the wait.
+void before_wait();
 
 // One read of up to `size` bytes. Retries EINTR; a descriptor left non-blocking is waited
 // on rather than taken for ended. Negative on failure, 0 at end of input.

@@ -1,11 +1,11 @@
-#include "number_text.hpp"
+#include "termdemo/number_text.hpp"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
-#include "exit.hpp"
+#include "termdemo/exit.hpp"
 
 namespace rt {
 

@@ -1,11 +1,11 @@
-#include "text_io.hpp"
+#include "termdemo/text_io.hpp"
 
 #include <unistd.h>
 
 #include <algorithm>
 
-#include "fd_io.hpp"
-#include "number_text.hpp"
+#include "runtime/fd_io.hpp"
+#include "termdemo/number_text.hpp"
 
 namespace rt {
 

@@ -16,16 +16,15 @@
 #include <string>
 #include <string_view>
 
-#include "exit.hpp"
-#include "number_text.hpp"
-#include "text_io.hpp"
+#include "support/escaped.hpp"
+#include "termdemo/exit.hpp"
+#include "termdemo/number_text.hpp"
+#include "termdemo/text_io.hpp"
 
 namespace {
 
 [[noreturn]] void fail(const char* what, std::string_view text) {
-  std::fprintf(stderr, "fuzz_integer: %s, text \"", what);
-  for (const char c : text) std::fprintf(stderr, "\\x%02x", static_cast<unsigned char>(c));
-  std::fprintf(stderr, "\"\n");
+  std::fprintf(stderr, "fuzz_integer: %s, text \"%s\"\n", what, testsupport::escaped(text).c_str());
   std::abort();
 }
 

@@ -20,7 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "keyboard.hpp"
+#include "console/keyboard.hpp"
+#include "support/timeline_source.hpp"
 
 namespace {
 
@@ -33,10 +34,8 @@ void check(bool ok, const char* what, std::size_t at = 0) {
   if (!ok) fail(what, at);
 }
 
-struct Arrival {
-  std::uint8_t byte;
-  int at_ms;
-};
+using testsupport::Arrival;
+using testsupport::TimelineSource;
 
 constexpr std::uint8_t kGap = 0xFF;
 
@@ -55,39 +54,6 @@ std::vector<Arrival> timeline_of(const std::uint8_t* data, std::size_t size) {
   }
   return out;
 }
-
-// The same arrivals seen through the interface the keyboard reads.
-class TimelineSource final : public con::ByteSource {
- public:
-  explicit TimelineSource(const std::vector<Arrival>& timeline) : timeline_(timeline) {}
-
-  bool wait_byte(std::uint8_t& byte) override {
-    ++calls;
-    if (next == timeline_.size()) return false;
-    if (timeline_[next].at_ms > now_ms) now_ms = timeline_[next].at_ms;
-    byte = timeline_[next++].byte;
-    return true;
-  }
-  bool poll_byte(std::uint8_t& byte) override {
-    ++calls;
-    if (next == timeline_.size() || timeline_[next].at_ms > now_ms) return false;
-    byte = timeline_[next++].byte;
-    return true;
-  }
-  void pause() override {
-    ++calls;
-    ++pauses;
-    now_ms += 10;
-  }
-
-  std::size_t next = 0;
-  int now_ms = 0;
-  int pauses = 0;
-  int calls = 0;
-
- private:
-  const std::vector<Arrival>& timeline_;
-};
 
 // The reading rules, written out again as plainly as possible.
 enum class Kind { kTwo, kTwoThenDrop, kAlone };
@@ -182,7 +148,6 @@ class ReferenceReader {
     now_ += 10;
   }
   bool waiting() const { return next < timeline_.size() && timeline_[next].at_ms <= now_; }
-  static std::uint8_t handed_back(std::uint8_t b) { return b == 127 ? 8 : b; }
 
   void after_escape() {
     pause();
@@ -213,10 +178,10 @@ class ReferenceReader {
         if (b == 10) {
           queue_ = {10};
         } else {
-          queue_ = {27, handed_back(b)};
+          queue_ = {27, b};
         }
       } else if (before == "[") {
-        queue_ = {27, '[', handed_back(b)};
+        queue_ = {27, '[', b};
       } else if (before == "[1" || before == "[2" || before == "[3") {
         drop_next();
       }
@@ -245,14 +210,15 @@ void check_keyboard(const std::vector<Arrival>& timeline) {
   for (std::size_t k = 0;; ++k) {
     check(k <= max_keys, "more keys than the bytes can give", k);
     const int calls_before = source.calls;
-    const std::size_t taken_before = source.next;
+    const std::size_t taken_before = source.taken();
     const auto got = keyboard.next_key();
     const auto want = reference.read();
     check(got == want, "key differs from the reading rules", k);
-    check(source.next == reference.next, "bytes taken differ from the reading rules", k);
+    check(source.taken() == reference.next, "bytes taken differ from the reading rules", k);
     check(source.pauses == reference.pauses, "pauses differ from the reading rules", k);
     // An Escape, four bytes of encoding, a dropped byte; a pause after each but the last.
-    check(source.next - taken_before <= 1 + con::KeyDecoder::kMaxLength + 1, "too many bytes", k);
+    check(source.taken() - taken_before <= 1 + con::KeyDecoder::kMaxLength + 1, "too many bytes",
+          k);
     check(source.calls - calls_before <= 1 + 2 * (int{con::KeyDecoder::kMaxLength} + 2),
           "too many source calls for one key", k);
     if (!got) {
@@ -260,7 +226,7 @@ void check_keyboard(const std::vector<Arrival>& timeline) {
       const int calls = source.calls;
       check(!keyboard.next_key() && keyboard.read_key() == 0, "end of input not final", k);
       check(source.calls == calls, "the source is read after its end", k);
-      check(source.next == timeline.size(), "bytes left unread at the end", k);
+      check(source.taken() == timeline.size(), "bytes left unread at the end", k);
       return;
     }
   }

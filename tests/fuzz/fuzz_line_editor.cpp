@@ -15,8 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "line_editor.hpp"
-#include "screen.hpp"
+#include "console/line_editor.hpp"
+#include "console/screen.hpp"
 #include "screen_shape.hpp"
 
 namespace {

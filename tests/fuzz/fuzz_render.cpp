@@ -27,10 +27,11 @@
 #include <string_view>
 #include <vector>
 
-#include "attribute.hpp"
-#include "render.hpp"
-#include "screen.hpp"
+#include "console/attribute.hpp"
+#include "console/render.hpp"
+#include "console/screen.hpp"
 #include "screen_shape.hpp"
+#include "support/escaped.hpp"
 #include "vt_screen.hpp"
 
 namespace {
@@ -70,20 +71,7 @@ bool compared(std::uint8_t ch) {
   return ch < 127;
 }
 
-std::string printable(std::string_view bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b >= 32 && b < 127 && b != '\\') {
-      out.push_back(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", b);
-      out += hex;
-    }
-  }
-  return out;
-}
+using testsupport::escaped;
 
 // The renderer sends text, CR, LF, BS and ESC [ params final of its own sequences only.
 void check_stream(std::string_view out, Text text) {
@@ -91,15 +79,15 @@ void check_stream(std::string_view out, Text text) {
     const auto b = static_cast<unsigned char>(out[i]);
     if (b == 27) {
       std::size_t j = i + 1;
-      if (j == out.size() || out[j] != '[') fail("Escape outside a sequence: " + printable(out));
+      if (j == out.size() || out[j] != '[') fail("Escape outside a sequence: " + escaped(out));
       for (++j; j < out.size() && ((out[j] >= '0' && out[j] <= '9') || out[j] == ';'); ++j) {
       }
       if (j == out.size() || std::string_view("HmJXMr").find(out[j]) == std::string_view::npos) {
-        fail("unknown sequence: " + printable(out.substr(i)));
+        fail("unknown sequence: " + escaped(out.substr(i)));
       }
       i = j;
     } else if (text != Text::kAnyBytes && b < 32 && b != '\r' && b != '\n' && b != '\b') {
-      fail("control byte sent: " + printable(out));
+      fail("control byte sent: " + escaped(out));
     }
   }
 }
@@ -136,8 +124,8 @@ class Run {
       outside += "\x1b[" + std::to_string(row) + ";" + std::to_string(from) + "H" +
                  std::string(static_cast<std::size_t>(cols_ - from + 1), '#');
     }
-    char move[con::kCursorPositionSize];
-    terminal_.feed(outside + std::string(move, con::put_cursor_position(move, x, y)));
+    con::cup(outside, x, y);
+    terminal_.feed(outside);
   }
 
   void operations() {
@@ -210,7 +198,7 @@ class Run {
  private:
   void write(std::string bytes) {
     for (char& c : bytes) c = static_cast<char>(fold(static_cast<std::uint8_t>(c), text_));
-    log("write \"" + printable(bytes) + "\"");
+    log("write \"" + escaped(bytes) + "\"");
     model_.write(bytes);
   }
 
@@ -233,11 +221,11 @@ class Run {
 
   void flush(bool compare) {
     renderer_.prepare_flush(model_);
-    std::string& out = renderer_.buffer();
+    const std::string& out = renderer_.pending();
     check_stream(out, text_);
-    log("flush \"" + printable(out) + "\"");
+    log("flush \"" + escaped(out) + "\"");
     if (text_ != Text::kAnyBytes) terminal_.feed(out);
-    out.clear();
+    renderer_.mark_sent();
     if (compare && text_ != Text::kAnyBytes) compare_cells();
   }
 
@@ -261,10 +249,10 @@ class Run {
         }
         if (got != want) {
           fail("cell " + std::to_string(x) + "," + std::to_string(y) + ": got '" +
-               printable(std::string(1, static_cast<char>(got.ch))) + "' fg " +
+               escaped(std::string(1, static_cast<char>(got.ch))) + "' fg " +
                std::to_string(got.fg) + " bg " + std::to_string(got.bg) +
                (got.bold ? " bold" : "") + (got.blink ? " blink" : "") + ", want '" +
-               printable(std::string(1, static_cast<char>(want.ch))) + "' fg " +
+               escaped(std::string(1, static_cast<char>(want.ch))) + "' fg " +
                std::to_string(want.fg) + " bg " + std::to_string(want.bg) +
                (want.bold ? " bold" : "") + (want.blink ? " blink" : "") + "\n" + dump(y));
         }
@@ -287,7 +275,7 @@ class Run {
         model_row.push_back(static_cast<char>(
             model_.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)).ch));
       }
-      out += std::to_string(y) + " model |" + printable(model_row) + "|\n";
+      out += std::to_string(y) + " model |" + escaped(model_row) + "|\n";
       out += std::to_string(y) + " term  |" + terminal_.row_text(y) + "|\n";
     }
     return out;

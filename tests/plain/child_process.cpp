@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -16,6 +15,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+#include "support/pty.hpp"
 
 namespace plaintest {
 
@@ -105,17 +106,6 @@ void note_usage(const rusage& usage, Finished& result) {
 
 }  // namespace
 
-std::string describe_status(int status) {
-  if (status == -1) return "still running";
-  if (WIFEXITED(status)) return exit_status(WEXITSTATUS(status));
-  if (WIFSIGNALED(status)) return "killed by signal " + std::to_string(WTERMSIG(status));
-  return "status " + std::to_string(status);
-}
-
-std::string exit_status(int code) {
-  return "exit status " + std::to_string(code);
-}
-
 Finished run_with_file(const FileRun& run) {
   int input = -1;
   int input_writer = -1;  // kept open until the child has ended
@@ -124,9 +114,10 @@ Finished run_with_file(const FileRun& run) {
     write_fully(input, run.input);
     ::lseek(input, 0, SEEK_SET);
   } else if (run.input_from == InputFrom::kTerminal) {
-    if (::openpty(&input_writer, &input, nullptr, nullptr, nullptr) != 0) fail_setup("openpty");
-    ::fcntl(input_writer, F_SETFD, FD_CLOEXEC);
-    ::fcntl(input, F_SETFD, FD_CLOEXEC);
+    const auto pty = testsupport::open_pty();
+    if (!pty) fail_setup("openpty");
+    input_writer = pty->master;
+    input = pty->slave;
   } else {
     int in_pipe[2];
     if (::pipe2(in_pipe, O_CLOEXEC) != 0) fail_setup("pipe2");
@@ -358,11 +349,9 @@ Finished PipedChild::finish() {
 }
 
 Finished run_on_terminal(const std::vector<std::string>& argv) {
-  int master = -1, slave = -1;
-  winsize size{};
-  size.ws_col = 80;
-  size.ws_row = 25;
-  if (::openpty(&master, &slave, nullptr, nullptr, &size) != 0) fail_setup("openpty");
+  const auto pty = testsupport::open_pty(80, 25);
+  if (!pty) fail_setup("openpty");
+  const int master = pty->master, slave = pty->slave;
   const pid_t pid = ::fork();
   if (pid < 0) fail_setup("fork");
   if (pid == 0) {

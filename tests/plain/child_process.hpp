@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/status.hpp"
+
 namespace plaintest {
 
 struct Finished {
@@ -20,10 +22,9 @@ struct Finished {
   long max_rss_kib = 0;
 };
 
-// "exit status N", "killed by signal N" or "still running".
-std::string describe_status(int status);
-// The same for an exit with `code`, to compare with describe_status.
-std::string exit_status(int code);
+using testsupport::describe_status;
+using testsupport::exit_status;
+using testsupport::killed_by_signal;
 
 enum class OutputTo {
   kPipe,

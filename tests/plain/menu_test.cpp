@@ -9,10 +9,12 @@
 
 #include "child_process.hpp"
 #include "menu_text.hpp"
+#include "support/escaped.hpp"
 
 namespace plaintest {
 
 using expected::menu;
+using testsupport::escaped;
 
 void PrintTo(OutputTo to, std::ostream* out) {
   *out << (to == OutputTo::kPipe ? "pipe" : "file");
@@ -27,22 +29,6 @@ const std::string kReadKeyAtEnd = std::string("Press key\nReadKey: ") + '\0' + '
 std::string expected(std::string_view script) {
   std::string out;
   for (const char step : script) out += step == 'M' ? menu() : kReadKeyAtEnd;
-  return out;
-}
-
-// Shows control bytes, so a failure points at the byte that differs.
-std::string visible(std::string_view bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    if (c == '\n') {
-      out += "\\n\n";
-    } else if (static_cast<unsigned char>(c) < 32) {
-      out += "\\x";
-      out += std::to_string(static_cast<unsigned char>(c));
-    } else {
-      out.push_back(c);
-    }
-  }
   return out;
 }
 
@@ -87,7 +73,7 @@ TEST_P(FromFile, WritesTheMenuOncePerPassAndEndsWithStatus0) {
   const Finished run = run_with_file({{TERMDEMO_PATH}, c.input, output});
   EXPECT_EQ(describe_status(run.status), exit_status(0));
   const std::string want = expected(c.script);
-  EXPECT_EQ(run.out, want) << "got:\n" << visible(run.out) << "\nwanted:\n" << visible(want);
+  EXPECT_EQ(run.out, want) << "got:\n" << escaped(run.out) << "\nwanted:\n" << escaped(want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Plain, FromFile,
@@ -135,15 +121,15 @@ TEST_P(FromPipe, ReadsWhatArrivesAsItArrives) {
   const auto& [c, nonblocking] = GetParam();
   PipedChild child({TERMDEMO_PATH}, nonblocking);
   std::string want = kMenuText;
-  ASSERT_TRUE(child.wait_for_size(want.size())) << visible(child.output());
+  ASSERT_TRUE(child.wait_for_size(want.size())) << escaped(child.output());
   for (const PipeStep& step : c.steps) {
     child.send(step.send);
     want += step.then_output;
-    ASSERT_TRUE(child.wait_for_size(want.size())) << visible(child.output());
+    ASSERT_TRUE(child.wait_for_size(want.size())) << escaped(child.output());
   }
   const Finished run = child.finish();
   EXPECT_EQ(describe_status(run.status), exit_status(0));
-  EXPECT_EQ(run.out, want) << "got:\n" << visible(run.out) << "\nwanted:\n" << visible(want);
+  EXPECT_EQ(run.out, want) << "got:\n" << escaped(run.out) << "\nwanted:\n" << escaped(want);
 }
 
 INSTANTIATE_TEST_SUITE_P(Plain, FromPipe,

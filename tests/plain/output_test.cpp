@@ -88,7 +88,7 @@ const FailureCase kFailures[] = {
     {"DevFull", OutputTo::kDevFull, false, exit_status(101)},
     {"Closed", OutputTo::kClosed, false, exit_status(101)},
     // As for any command in a pipeline; 13 is SIGPIPE.
-    {"ReaderGone", OutputTo::kReaderGone, false, "killed by signal 13"},
+    {"ReaderGone", OutputTo::kReaderGone, false, killed_by_signal(13)},
     {"ReaderGoneSigpipeIgnored", OutputTo::kReaderGone, true, exit_status(101)},
 };
 

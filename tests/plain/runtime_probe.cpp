@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "console.hpp"
-#include "exit.hpp"
-#include "text_io.hpp"
+#include "termdemo/console.hpp"
+#include "termdemo/exit.hpp"
+#include "termdemo/text_io.hpp"
 
 namespace {
 

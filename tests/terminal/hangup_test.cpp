@@ -1,7 +1,6 @@
 // The terminal going away at any wait ends the program promptly, and neither the wait nor
 // the ending spins: read returning 0 or failing, and poll reporting a hang-up, are the end.
 #include <fcntl.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -15,9 +14,10 @@
 #include <tuple>
 #include <vector>
 
-#include "keyboard.hpp"
+#include "console/keyboard.hpp"
+#include "console/terminal.hpp"
 #include "pty_harness.hpp"
-#include "terminal.hpp"
+#include "support/pty.hpp"
 
 namespace termtest {
 namespace {
@@ -169,11 +169,11 @@ const GoneCase kGone[] = {
     // POLLHUP, then read fails with EIO.
     {"TerminalHungUp",
      [](std::vector<int>& open) {
-       int master = -1, slave = -1;
-       if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return -1;
-       close(master);
-       open.push_back(slave);
-       return slave;
+       const auto pty = testsupport::open_pty();
+       if (!pty) return -1;
+       close(pty->master);
+       open.push_back(pty->slave);
+       return pty->slave;
      }},
 };
 
@@ -183,7 +183,7 @@ TEST_P(GoneInput, EveryKeyReadEndsAtOnce) {
   std::vector<int> open;
   const int fd = GetParam().make(open);
   ASSERT_NE(fd, -1) << std::strerror(errno);
-  con::TerminalInput input(fd, [] {});
+  con::TerminalInput input(fd);
   con::Keyboard keyboard(input);
   rusage before{}, after{};
   getrusage(RUSAGE_SELF, &before);

@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -19,6 +18,8 @@
 #include <stdexcept>
 #include <thread>
 #include <utility>
+
+#include "support/pty.hpp"
 
 namespace termtest {
 
@@ -182,14 +183,12 @@ PtySession::PtySession(std::vector<std::string> command, PtyOptions options)
   std::vector<char*> argv;
   for (auto& word : command) argv.push_back(word.data());
   argv.push_back(nullptr);
-  winsize size{};
-  if (!options_.report_zero_size) {
-    size.ws_row = static_cast<unsigned short>(options_.rows);
-    size.ws_col = static_cast<unsigned short>(options_.cols);
-  }
-  if (openpty(&master_, &slave_, nullptr, nullptr, &size) < 0) fail_setup("openpty");
-  set_flag(master_, F_GETFD, F_SETFD, FD_CLOEXEC);
-  set_flag(slave_, F_GETFD, F_SETFD, FD_CLOEXEC);
+  const bool sized = !options_.report_zero_size;
+  const auto pty = testsupport::open_pty(sized ? static_cast<unsigned short>(options_.cols) : 0,
+                                         sized ? static_cast<unsigned short>(options_.rows) : 0);
+  if (!pty) fail_setup("openpty");
+  master_ = pty->master;
+  slave_ = pty->slave;
   set_flag(master_, F_GETFL, F_SETFL, O_NONBLOCK);
   if (tcgetattr(slave_, &before_) < 0) fail_setup("tcgetattr");
   if (!options_.typed_before_start.empty()) {
@@ -619,34 +618,6 @@ bool is_raw(const termios& t) {
          (t.c_iflag & (IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP)) == 0 &&
          (t.c_oflag & OPOST) == 0 && (t.c_cflag & CSIZE) == CS8 && t.c_cc[VMIN] <= 1 &&
          t.c_cc[VTIME] == 0;
-}
-
-std::string describe_status(int status) {
-  std::ostringstream out;
-  if (WIFEXITED(status)) {
-    out << "exit status " << WEXITSTATUS(status);
-  } else if (WIFSIGNALED(status)) {
-    out << "killed by signal " << WTERMSIG(status) << " (" << strsignal(WTERMSIG(status)) << ")";
-  } else {
-    out << "wait status " << status;
-  }
-  return out.str();
-}
-
-std::string escaped(std::string_view bytes) {
-  std::string out;
-  for (unsigned char c : bytes) {
-    if (c == 27) {
-      out += "ESC";
-    } else if (c >= 32 && c < 127) {
-      out += static_cast<char>(c);
-    } else {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02x", c);
-      out += hex;
-    }
-  }
-  return out;
 }
 
 std::size_t count_of(std::string_view haystack, std::string_view needle) {

@@ -17,6 +17,8 @@
 #include <vector>
 
 #include "menu_text.hpp"
+#include "support/escaped.hpp"
+#include "support/status.hpp"
 #include "vt_cell.hpp"
 
 struct VTerm;
@@ -221,8 +223,8 @@ std::string describe_settings(const termios& t);
 // processing, 8-bit characters, a read returning on the first byte.
 bool is_raw(const termios& t);
 
-std::string describe_status(int status);
-std::string escaped(std::string_view bytes);
+using testsupport::describe_status;
+using testsupport::escaped;
 std::size_t count_of(std::string_view haystack, std::string_view needle);
 
 // What termdemo draws.

@@ -6,9 +6,9 @@
 #include <string>
 #include <utility>
 
+#include "console/render.hpp"
+#include "console/screen.hpp"
 #include "pty_harness.hpp"
-#include "render.hpp"
-#include "screen.hpp"
 
 namespace termtest {
 namespace {
@@ -29,7 +29,7 @@ struct Drawn {
   }
   void send() {
     renderer.prepare_flush(model);
-    terminal.feed(std::exchange(renderer.buffer(), {}));
+    terminal.feed(renderer.take_pending());
   }
 
   con::Screen model;
@@ -145,7 +145,7 @@ TEST(WholeScreenRedraw, DropsWhatWasHeld) {
   Drawn drawn(80, 25);
   drawn.model.write("held, not yet sent");
   drawn.renderer.redraw(drawn.model);
-  const std::string& out = drawn.renderer.buffer();
+  const std::string& out = drawn.renderer.pending();
   EXPECT_EQ(out.rfind("\x1b[r\x1b[0m\x1b[2J", 0), 0u) << escaped(out);
   EXPECT_EQ(count_of(out, "held, not yet sent"), 1u) << escaped(out);
 }

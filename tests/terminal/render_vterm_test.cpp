@@ -7,9 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "console/render.hpp"
+#include "console/screen.hpp"
 #include "pty_harness.hpp"
-#include "render.hpp"
-#include "screen.hpp"
 
 namespace termtest {
 namespace {
@@ -102,7 +102,7 @@ TEST_P(RenderOnTerminal, EveryCellShowsTheModel) {
   model.set_observer(&renderer);
   VtScreen terminal(c.cols, c.rows);
   model.clear_window();
-  terminal.feed(std::exchange(renderer.buffer(), {}));
+  terminal.feed(renderer.take_pending());
   // What lies beyond the model must stay as it was.
   std::string outside;
   for (int row = 1; row <= c.rows; ++row) {
@@ -114,7 +114,7 @@ TEST_P(RenderOnTerminal, EveryCellShowsTheModel) {
   terminal.feed(outside + "\x1b[H");
   c.run(model);
   renderer.prepare_flush(model);
-  terminal.feed(renderer.buffer());
+  terminal.feed(renderer.pending());
   for (int y = 1; y <= c.rows; ++y) {
     for (int x = 1; x <= c.cols; ++x) {
       const bool in_model = x <= model.width() && y <= model.height();

@@ -1,6 +1,7 @@
 // No key is lost or reordered: keys typed before start-up, around the terminal's answer to
 // the cursor question (before it, after it, in the same read, with the answer split across
-// reads), and while demonstrations run all reach the program in typing order.
+// reads), and while demonstrations run all reach the program in typing order; what the
+// terminal itself sends around its answer never does.
 #include <string>
 #include <vector>
 
@@ -70,14 +71,30 @@ const AnswerCase kAnswerCases[] = {
     {"LongTypingAroundTheAnswer", "", {kLong + "{A}" + kLonger}, kLong + kLonger},
 };
 
-class TypedAroundTheAnswer : public testing::TestWithParam<AnswerCase> {};
+// What the terminal sends around its answer that no person typed: control strings,
+// replies to other questions, a stale or a truncated answer. None of it may reach the first
+// line; the keys typed around it all do, in order.
+const AnswerCase kStringCases[] = {
+    {"OscEndedByBell", "", {"a\x1b]0;pwned\a{A}b"}, "ab"},
+    {"OscEndedByST", "", {"a\x1b]0;pwned\x1b\\{A}b"}, "ab"},
+    {"OscSplitAcrossReads", "", {"a\x1b]0;pw", "ned\a{A}b"}, "ab"},
+    {"OscAfterTheAnswer", "", {"a{A}\x1b]0;pwned\ab"}, "ab"},
+    {"DcsReply", "", {"a\x1bP1$r0m\x1b\\{A}b"}, "ab"},
+    {"ApcPmAndSos", "", {"a\x1b_x\x1b\\\x1b^y\x1b\\\x1bXz\x1b\\{A}b"}, "ab"},
+    {"RepliesToOtherQuestions", "", {"a\x1b[?62;22c\x1b[8;25;80t{A}b"}, "ab"},
+    // An answer to some earlier question is no answer to ours, nor keys; ours comes
+    // after it (as if the cursor were at row 5, column 7).
+    {"StaleAnswerTypedAhead", "\x1b[3;4Ra", {"\x1b[5;7Rb"}, "ab"},
+    // Cut short by the keys typed after it, which are not lost.
+    {"TruncatedAnswerThenKeys", "", {"\x1b[1", "ab{A}"}, "ab"},
+    {"TruncatedAfterTheRowThenKeys", "", {"\x1b[12", "ab{A}"}, "ab"},
+    {"TruncatedAfterTheSemicolonThenKeys", "", {"\x1b[12;", "ab{A}"}, "ab"},
+    {"TruncatedByAnOsc", "", {"a\x1b[5\x1b]0;pwned\a{A}b"}, "ab"},
+};
 
-TEST_P(TypedAroundTheAnswer, ReachesTheMenuPromptInTypingOrder) {
-  const AnswerCase& c = GetParam();
-  PtyOptions options;
-  options.hold_answers = true;
-  options.typed_before_start = c.before_start;
-  PtySession pty({TERMDEMO_PATH}, options);
+// Starts the program with the case's keys typed ahead and writes the rest around the
+// terminal's held answer, each piece once the program has read the one before.
+void type_around_the_answer(PtySession& pty, const AnswerCase& c) {
   ASSERT_TRUE(pty.wait_for("the cursor question", [&] { return pty.answer_held(); }));
   const std::string answer = pty.take_answers();
   ASSERT_GE(answer.size(), 6u) << escaped(answer);
@@ -86,6 +103,21 @@ TEST_P(TypedAroundTheAnswer, ReachesTheMenuPromptInTypingOrder) {
     ASSERT_TRUE(pty.wait_for("the program to read " + escaped(write),
                              [&] { return pty.unread_input() == 0; }));
   }
+}
+
+PtyOptions holding_the_answer(const AnswerCase& c) {
+  PtyOptions options;
+  options.hold_answers = true;
+  options.typed_before_start = c.before_start;
+  return options;
+}
+
+class TypedAroundTheAnswer : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(TypedAroundTheAnswer, ReachesTheMenuPromptInTypingOrder) {
+  const AnswerCase& c = GetParam();
+  PtySession pty({TERMDEMO_PATH}, holding_the_answer(c));
+  ASSERT_NO_FATAL_FAILURE(type_around_the_answer(pty, c));
   ASSERT_TRUE(pty.wait_for("the keys echoed at the first prompt", [&] {
     return menus_drawn(pty) == 1 && echoed(pty, c.line);
   })) << echoed(pty, c.line);
@@ -96,6 +128,26 @@ TEST_P(TypedAroundTheAnswer, ReachesTheMenuPromptInTypingOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(StartUp, TypedAroundTheAnswer, testing::ValuesIn(kAnswerCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+class StartUpStrings : public testing::TestWithParam<AnswerCase> {};
+
+TEST_P(StartUpStrings, LeaveOnlyTheTypedKeysInTheFirstLine) {
+  const AnswerCase& c = GetParam();
+  PtySession pty({TERMDEMO_PATH}, holding_the_answer(c));
+  ASSERT_NO_FATAL_FAILURE(type_around_the_answer(pty, c));
+  ASSERT_TRUE(pty.wait_for("the first menu", [&] { return menus_drawn(pty) == 1; }));
+  const std::size_t menu_drawn = pty.bytes_received();
+  // Enter ends the line: it matches no choice, and the next menu clears what was echoed.
+  const auto echoed = termdemo::before_clear(pty, termdemo::choose(pty, ""));
+  EXPECT_EQ(echoed->row_text(11), c.line) << escaped(pty.output());
+  // Nor was a bell echoed, which shows nothing on the row.
+  EXPECT_EQ(pty.output_since(menu_drawn).find('\a'), std::string::npos);
+  ASSERT_TRUE(wait_for_menu(pty, 2));
+  expect_ends_with_0(pty);
+}
+
+INSTANTIATE_TEST_SUITE_P(StartUp, StartUpStrings, testing::ValuesIn(kStringCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 struct ScriptCase {

@@ -1,5 +1,5 @@
 // The attribute arithmetic of the colour operations, applied in sequence.
-#include "attribute.hpp"
+#include "console/attribute.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "keyboard.hpp"
+#include "console/keyboard.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,53 +7,14 @@
 #include <string_view>
 #include <vector>
 
+#include "support/escaped.hpp"
+#include "support/timeline_source.hpp"
+
 namespace {
 
-struct Arrival {
-  std::uint8_t byte;
-  int at_ms;
-};
-
-// A keyboard on a virtual clock: pauses advance it, waiting jumps to the next arrival.
-class ScriptedSource : public con::ByteSource {
- public:
-  explicit ScriptedSource(std::vector<Arrival> timeline) : timeline_(std::move(timeline)) {}
-
-  bool wait_byte(std::uint8_t& byte) override {
-    ++calls;
-    if (next_ == timeline_.size()) return false;
-    now_ms = std::max(now_ms, timeline_[next_].at_ms);
-    byte = timeline_[next_++].byte;
-    return true;
-  }
-
-  bool poll_byte(std::uint8_t& byte) override {
-    ++calls;
-    if (next_ == timeline_.size() || timeline_[next_].at_ms > now_ms) return false;
-    byte = timeline_[next_++].byte;
-    return true;
-  }
-
-  void pause() override {
-    ++calls;
-    ++pauses;
-    now_ms += 10;
-  }
-
-  int now_ms = 0;
-  int pauses = 0;
-  int calls = 0;
-
- private:
-  std::vector<Arrival> timeline_;
-  std::size_t next_ = 0;
-};
-
-std::vector<Arrival> burst(std::string_view bytes, int at_ms = 0) {
-  std::vector<Arrival> out;
-  for (char c : bytes) out.push_back({static_cast<std::uint8_t>(c), at_ms});
-  return out;
-}
+using testsupport::Arrival;
+using testsupport::burst;
+using ScriptedSource = testsupport::TimelineSource;
 
 std::vector<Arrival> then(std::vector<Arrival> a, const std::vector<Arrival>& b) {
   a.insert(a.end(), b.begin(), b.end());
@@ -70,23 +31,6 @@ std::vector<int> all_keys(con::Keyboard& keyboard) {
   }
   ADD_FAILURE() << "no end of input after 64 keys";
   return keys;
-}
-
-std::string printable(std::string_view bytes) {
-  std::string out;
-  for (char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == 27) {
-      out += "Esc";
-    } else if (b < 32 || b > 126) {
-      out += '\\';
-      out += std::to_string(b);
-    } else {
-      out += c;
-    }
-    out += ' ';
-  }
-  return out;
 }
 
 const std::string kEsc = "\x1b";
@@ -110,6 +54,24 @@ TEST(KeyboardEncodings, EveryRowGivesZeroThenItsCode) {
     ScriptedSource source(burst(kEsc + std::string(row.after_escape)));
     con::Keyboard keyboard(source);
     EXPECT_EQ(all_keys(keyboard), (std::vector<int>{0, row.code})) << "Esc " << row.after_escape;
+  }
+}
+
+// Start-up keeps typed-ahead sequences whole only when they are keys of the table.
+TEST(KeyboardEncodings, WholeEncodingsAreTheTablesOnly) {
+  struct Row {
+    std::string_view after_escape;
+    bool key;
+  };
+  const Row rows[] = {
+      {"[A", true},   {"OP", true},  {"[[E", true},  {"[G", true},     {"[1~", true},
+      {"[15~", true}, {"[5~", true}, {"[24~", true}, {"x", true},      {"=", true},
+      {"", false},    {"[", false},  {"[5", false},  {"[5q", false},   {"[24", false},
+      {"[15", false}, {"[Z", false}, {"OM", false},  {"[1;5A", false}, {"[5;7R", false},
+      {"[A~", false}, {"X", false},
+  };
+  for (const Row& row : rows) {
+    EXPECT_EQ(con::is_key_encoding(row.after_escape), row.key) << "Esc " << row.after_escape;
   }
 }
 
@@ -149,9 +111,9 @@ TEST(KeyboardFallbacks, BytesThatFitNoRow) {
       {"\x1b\n", {10}, 1},
       {"\x1b!", {27, '!'}, 1},
       {"\x1bX", {27, 'X'}, 1},
-      // A handed-back 127 is still the erase key: Alt+Backspace erases, stores no DEL.
-      {"\x1b\x7f", {27, 8}, 1},
-      {"\x1b[\x7f", {27, '[', 8}, 2},
+      // Handed back unchanged: only a 127 read from raw input is the erase key.
+      {"\x1b\x7f", {27, 127}, 1},
+      {"\x1b[\x7f", {27, '[', 127}, 2},
       // Right after Esc [.
       {"\x1b[x", {27, '[', 'x'}, 2},
       // Later: dropped, and after Esc [ 1, [ 2 or [ 3 the next byte goes too.
@@ -178,8 +140,8 @@ TEST(KeyboardFallbacks, BytesThatFitNoRow) {
   for (const FallbackCase& c : cases) {
     ScriptedSource source(burst(c.bytes));
     con::Keyboard keyboard(source);
-    EXPECT_EQ(all_keys(keyboard), c.keys) << printable(c.bytes);
-    EXPECT_EQ(source.pauses, c.pauses) << printable(c.bytes);
+    EXPECT_EQ(all_keys(keyboard), c.keys) << testsupport::escaped(c.bytes);
+    EXPECT_EQ(source.pauses, c.pauses) << testsupport::escaped(c.bytes);
   }
 }
 
@@ -189,8 +151,7 @@ TEST(KeyboardFallbacks, EscapeThenAnyOtherByteIsHandedBack) {
     if (starts_a_row.find(static_cast<char>(b)) != std::string_view::npos) continue;
     ScriptedSource source({{27, 0}, {static_cast<std::uint8_t>(b), 0}});
     con::Keyboard keyboard(source);
-    const int key = b == 127 ? 8 : b;
-    EXPECT_EQ(all_keys(keyboard), (std::vector<int>{27, key})) << "Esc \\" << b;
+    EXPECT_EQ(all_keys(keyboard), (std::vector<int>{27, b})) << "Esc \\" << b;
   }
 }
 

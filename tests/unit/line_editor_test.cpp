@@ -1,4 +1,4 @@
-#include "line_editor.hpp"
+#include "console/line_editor.hpp"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "../menu_text.hpp"
-#include "render.hpp"
-#include "screen.hpp"
+#include "console/render.hpp"
+#include "console/screen.hpp"
 
 namespace {
 
@@ -24,7 +24,7 @@ class MenuPass : public ::testing::Test {
   }
   std::string flush() {
     ansi.prepare_flush(screen);
-    return std::exchange(ansi.buffer(), {});
+    return ansi.take_pending();
   }
   // A pass as the menu makes it after a line that matched nothing: the line's echo and
   // its line end, then the clear and the ten write-lines, in one buffer.

@@ -1,6 +1,6 @@
 // Number texts: which texts read as which 32-bit integers, and the 22 characters of a
 // double.
-#include "number_text.hpp"
+#include "termdemo/number_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "exit.hpp"
+#include "termdemo/exit.hpp"
 
 namespace {
 

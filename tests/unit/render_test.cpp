@@ -1,4 +1,4 @@
-#include "render.hpp"
+#include "console/render.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "screen.hpp"
+#include "console/screen.hpp"
+#include "support/escaped.hpp"
 
 namespace {
 
@@ -21,31 +22,8 @@ using con::PlainRenderer;
 using con::Rect;
 using con::Screen;
 
-// Shows control bytes readably in failure messages.
-std::string visible(const std::string& bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == 27) {
-      out += "<ESC>";
-    } else if (b == '\r') {
-      out += "<CR>";
-    } else if (b == '\n') {
-      out += "<LF>";
-    } else if (b == '\b') {
-      out += "<BS>";
-    } else if (b < 32 || b >= 127) {
-      out += '<';
-      out += std::to_string(b);
-      out += '>';
-    } else {
-      out.push_back(c);
-    }
-  }
-  return out;
-}
-
-#define EXPECT_BYTES(actual, expected) EXPECT_EQ(visible(actual), visible(expected))
+#define EXPECT_BYTES(actual, expected) \
+  EXPECT_EQ(testsupport::escaped(actual), testsupport::escaped(expected))
 
 constexpr Rect kSmall{30, 10, 50, 20};
 
@@ -58,7 +36,7 @@ class AnsiTest : public ::testing::Test {
   // What the console would write out now.
   std::string flush() {
     ansi.prepare_flush(screen);
-    return std::exchange(ansi.buffer(), {});
+    return ansi.take_pending();
   }
 
   Screen screen{80, 25};
@@ -88,13 +66,13 @@ TEST_F(AnsiTest, JumpsUsePositionSequenceAndNoMoveWhenAlreadyThere) {
     ansi.set_terminal_cursor(20, 10);
     ASSERT_TRUE(screen.go_to(c.x, c.y));
     screen.write("x");
-    EXPECT_BYTES(std::exchange(ansi.buffer(), {}), c.bytes);
+    EXPECT_BYTES(ansi.take_pending(), c.bytes);
   }
 }
 
 TEST_F(AnsiTest, PositionIsBroughtOnlyAtFlush) {
   ASSERT_TRUE(screen.go_to(10, 5));
-  EXPECT_BYTES(ansi.buffer(), "");
+  EXPECT_BYTES(ansi.pending(), "");
   EXPECT_BYTES(flush(), "\x1b[5;10H");
   EXPECT_BYTES(flush(), "");
 }
@@ -120,9 +98,9 @@ TEST_F(AnsiTest, AttributeIsSentBeforeTheNextCharacterOnlyAndOnce) {
     s.write("a");
     s.set_attr(c.to);
     r.prepare_flush(s);
-    EXPECT_BYTES(r.buffer(), "a");
+    EXPECT_BYTES(r.pending(), "a");
     s.write("bc");
-    EXPECT_BYTES(r.buffer(), std::string("a") + c.sgr + "bc");
+    EXPECT_BYTES(r.pending(), std::string("a") + c.sgr + "bc");
     EXPECT_EQ(r.shown_attr(), c.to);
   }
 }
@@ -167,8 +145,69 @@ TEST(SgrChange, PaletteOrderBoldAndBlink) {
       {0xCE, 0xCE, ""},
   };
   for (const auto& c : cases) {
-    EXPECT_BYTES(con::sgr_change(c.from, c.to), c.sgr)
-        << "from " << int{c.from} << " to " << int{c.to};
+    std::string sgr;
+    con::sgr_change(sgr, c.from, c.to);
+    EXPECT_BYTES(sgr, c.sgr) << "from " << int{c.from} << " to " << int{c.to};
+  }
+}
+
+TEST(SgrChange, AppendsToWhatIsThere) {
+  std::string out = "a";
+  con::sgr_change(out, 7, 15);
+  con::sgr_change(out, 15, 15);
+  EXPECT_BYTES(out, "a\x1b[1m");
+}
+
+// Start-up: the reset waits for the question to take it along, and the terminal shows the
+// default attribute after it, whatever it showed before.
+TEST(AnsiStartUp, ResetThenTheQuestion) {
+  AnsiRenderer r(0x1F);
+  r.start();
+  EXPECT_BYTES(r.pending(), "\x1b[0m");
+  EXPECT_EQ(r.shown_attr(), con::kDefaultAttr);
+  EXPECT_BYTES(AnsiRenderer::cursor_question(), "\x1b[6n");
+  r.mark_sent();
+  EXPECT_BYTES(r.pending(), "");
+}
+
+// With no usable answer the terminal's cursor is sent home, and known to be there.
+TEST(AnsiStartUp, HomeWithoutAnAnswer) {
+  Screen s(80, 25);
+  AnsiRenderer r;
+  s.set_observer(&r);
+  s.set_cursor(1, 1);
+  r.home();
+  s.write("x");
+  r.prepare_flush(s);
+  EXPECT_BYTES(r.pending(), "\x1b[Hx");
+}
+
+// After a fault: a full position of the model's cursor after the pending bytes, which
+// stay as they were; nothing for a file.
+TEST(FaultTail, PositionOfTheModelsCursor) {
+  struct Case {
+    std::uint8_t x, y;
+    const char* bytes;
+  };
+  const std::vector<Case> cases = {
+      {1, 1, "\x1b[H"},
+      {1, 7, "\x1b[7H"},
+      {30, 12, "\x1b[12;30H"},
+      {255, 255, "\x1b[255;255H"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+    Screen s(255, 255);
+    AnsiRenderer ansi;
+    PlainRenderer plain;
+    s.set_observer(&ansi);
+    ansi.set_terminal_cursor(1, 1);
+    s.write("ab");
+    s.set_cursor(c.x, c.y);
+    con::Renderer::TailRoom room;
+    EXPECT_BYTES(std::string(ansi.fault_tail(s, room)), c.bytes);
+    EXPECT_BYTES(ansi.pending(), "ab");
+    EXPECT_TRUE(plain.fault_tail(s, room).empty());
   }
 }
 
@@ -275,7 +314,7 @@ TEST_F(AnsiTest, WrapsScrollsAndDeletedLinesBytes) {
     r.set_terminal_cursor(1, 1);
     c.run(s);
     r.prepare_flush(s);
-    EXPECT_BYTES(r.buffer(), c.bytes);
+    EXPECT_BYTES(r.pending(), c.bytes);
   }
 }
 
@@ -517,7 +556,7 @@ TEST(AnsiOnTerminal, TerminalShowsTheModel) {
     MiniTerminal term(80, 25);
     c.run(s);
     r.prepare_flush(s);
-    term.feed(r.buffer());
+    term.feed(r.pending());
     EXPECT_EQ(term.x(), s.cursor_x());
     EXPECT_EQ(term.y(), s.cursor_y());
     for (int y = 1; y <= 25; ++y) {
@@ -547,12 +586,12 @@ TEST(RenderLargest, WindowEndingAtRowAndColumn255) {
     s.clear_window();
     ASSERT_TRUE(s.go_to(1, 254));
     s.write("\n");
-    EXPECT_FALSE(r->buffer().empty());
+    EXPECT_FALSE(r->pending().empty());
   }
   const std::string erase = "\x1b[254X";
   std::size_t count = 0;
-  for (auto at = ansi.buffer().find(erase); at != std::string::npos;
-       at = ansi.buffer().find(erase, at + 1)) {
+  for (auto at = ansi.pending().find(erase); at != std::string::npos;
+       at = ansi.pending().find(erase, at + 1)) {
     ++count;
   }
   // Every row of the window erased by the clear, and again by the redraw of the scroll.
@@ -634,7 +673,7 @@ TEST(PlainRender, TextAndLineFeedsOnly) {
     s.set_observer(&r);
     c.run(s);
     r.prepare_flush(s);
-    EXPECT_BYTES(r.buffer(), c.bytes);
+    EXPECT_BYTES(r.pending(), c.bytes);
   }
 }
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "keyboard.hpp"
-#include "terminal.hpp"
+#include "console/keyboard.hpp"
+#include "console/terminal.hpp"
 
 namespace {
 
 class PiecesDuringPauses final : public con::ByteSource {
  public:
   explicit PiecesDuringPauses(std::vector<std::string> pieces)
-      : pieces_(std::move(pieces)), input_(open_pipe(), [] {}) {
+      : pieces_(std::move(pieces)), input_(open_pipe()) {
     send_next();
   }
   ~PiecesDuringPauses() override {

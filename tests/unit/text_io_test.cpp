@@ -1,6 +1,6 @@
 // The runtime's text streams: how write items are formatted, and how line reads, integer
 // reads and discards share the current input line.
-#include "text_io.hpp"
+#include "termdemo/text_io.hpp"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "exit.hpp"
-#include "number_text.hpp"
+#include "termdemo/exit.hpp"
+#include "termdemo/number_text.hpp"
 
 namespace rt {
 

@@ -1,7 +1,13 @@
 #pragma once
-// The console operations the program calls. Everything written to standard output and
+// The console operations a program calls. Everything written to standard output and
 // read from standard input goes through the console once it has started.
 #include <cstdint>
+
+namespace con {
+
+// Takes over standard input and output: screen size, raw keyboard mode when the
+// output is a terminal, the cursor question, and the shutdown in the exit chain.
+void start(int in_fd = 0, int out_fd = 1);
 
 // Clears the current window in the current attribute; the cursor goes to its top-left.
 void ClearWindow();
@@ -27,11 +33,5 @@ void TextBackground(std::uint8_t colour);
 void HighVideo();
 void LowVideo();
 void NormVideo();
-
-namespace con {
-
-// Takes over standard input and output: screen size, raw keyboard mode when the
-// output is a terminal, the cursor question, and the shutdown in the exit chain.
-void start(int in_fd = 0, int out_fd = 1);
 
 }  // namespace con

@@ -9,18 +9,6 @@ using Finaliser = void (*)();
 // Finalisers run in reverse order of registration, once, on every exit path.
 void add_finaliser(Finaliser finaliser);
 
-// What a signal handler may still do before the process ends: put the terminal settings
-// back and, after a processor fault, send the held output. It must be async-signal-safe;
-// it replaces the finalisers after a fault and runs before a termination signal acts.
-using EmergencyShutdown = void (*)(bool after_fault);
-void set_emergency_shutdown(EmergencyShutdown shutdown);
-
-// A stop signal from outside: `before_stop` runs, then the process stops; `after_continue`
-// runs once it goes on (also after a stop by SIGSTOP, and when the kernel refuses the stop
-// of an orphaned process group). Both run in signal handlers: async-signal-safe only.
-using JobControl = void (*)();
-void set_job_control(JobControl before_stop, JobControl after_continue);
-
 // The record of a failed input or output operation, examined by io_check.
 void set_io_error(int code);
 

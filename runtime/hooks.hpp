@@ -1,0 +1,19 @@
+#pragma once
+// How the layer above plugs into the runtime's signal handling: what a handler may still
+// do for the terminal before the process ends or stops.
+
+namespace rt {
+
+// What a signal handler may still do before the process ends: put the terminal settings
+// back and, after a processor fault, send the held output. It must be async-signal-safe;
+// it replaces the finalisers after a fault and runs before a termination signal acts.
+using EmergencyShutdown = void (*)(bool after_fault);
+void set_emergency_shutdown(EmergencyShutdown shutdown);
+
+// A stop signal from outside: `before_stop` runs, then the process stops; `after_continue`
+// runs once it goes on (also after a stop by SIGSTOP, and when the kernel refuses the stop
+// of an orphaned process group). Both run in signal handlers: async-signal-safe only.
+using JobControl = void (*)();
+void set_job_control(JobControl before_stop, JobControl after_continue);
+
+}  // namespace rt

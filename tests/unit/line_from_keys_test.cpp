@@ -1,0 +1,66 @@
+// Lines read from the keyboard's decoded keys, as the console reads them on a terminal:
+// the codes a key gives and what the line editor makes of them, together.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "console/keyboard.hpp"
+#include "console/line_editor.hpp"
+
+namespace {
+
+// Every byte already typed: each is waiting when the keyboard looks.
+class TypedAhead final : public con::ByteSource {
+ public:
+  explicit TypedAhead(std::string_view bytes) : bytes_(bytes) {}
+  bool wait_byte(std::uint8_t& byte) override { return poll_byte(byte); }
+  bool poll_byte(std::uint8_t& byte) override {
+    if (at_ == bytes_.size()) return false;
+    byte = static_cast<std::uint8_t>(bytes_[at_++]);
+    return true;
+  }
+  void pause() override {}
+
+ private:
+  std::string_view bytes_;
+  std::size_t at_ = 0;
+};
+
+TEST(LineFromKeys, WhatTheKeyboardGivesIsWhatTheLineHolds) {
+  struct Case {
+    const char* name;
+    std::string_view typed;
+    std::string line;
+    std::string echo;
+  };
+  const Case cases[] = {
+      {"127 read from raw input erases", "ab\x7f\r", "a", "ab\b \b\n"},
+      {"Escape then 127: 27, then an ordinary 127", "12\x1b\x7f\r", "12\x7f", "12\x7f\n"},
+      {"Esc [ then 127: 27, [ and 127", "a\x1b[\x7f\r", "a[\x7f", "a[\x7f\n"},
+      {"a special key adds nothing", "a\x1b[Ab\r", "ab", "ab\n"},
+      // Keys outside the table leave what the fallbacks leave.
+      {"Shift+F5 leaves ~", "\x1b[15;2~\r", "~", "~\n"},
+      {"Shift+F6 leaves 2~", "\x1b[17;2~\r", "2~", "2~\n"},
+      {"Shift+F12 leaves 2~", "\x1b[24;2~\r", "2~", "2~\n"},
+      {"Shift+Tab leaves [Z", "\x1b[Z\r", "[Z", "[Z\n"},
+      {"Shift+F1 leaves nothing", "\x1b[1;2P\r", "", "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TypedAhead source(c.typed);
+    con::Keyboard keyboard(source);
+    con::LineEditor editor;
+    std::string echo;
+    bool ended = false;
+    while (!ended) {
+      const auto key = keyboard.next_key();
+      ASSERT_TRUE(key.has_value()) << "no line end";
+      ended = editor.feed(*key, echo);
+    }
+    EXPECT_EQ(editor.line(), c.line);
+    EXPECT_EQ(echo, c.echo);
+  }
+}
+
+}  // namespace
