@@ -16,7 +16,10 @@ std::string printable(std::string_view bytes) {
     if (b == 27) {
       out += "Esc";
     } else if (b < 32 || b > 126) {
-      out += "\\" + std::to_string(b);
+      // Two appends: g++ 12 at -O3 warns of an overlap (-Wrestrict) that cannot happen in
+      // the inlined "\\" + std::to_string(b).
+      out += '\\';
+      out += std::to_string(b);
     } else {
       out += c;
     }
