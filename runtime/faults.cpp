@@ -1,6 +1,7 @@
 // Processor faults become runtime errors; termination signals put the terminal back
 // and still end the process by the same signal; a stop from outside gives the terminal
 // back while stopped and takes it again on continuing.
+// A change of the window's size is passed on.
 #include <errno.h>
 #include <execinfo.h>
 #include <signal.h>
@@ -23,6 +24,7 @@ volatile sig_atomic_t in_fault = 0;
 EmergencyShutdown emergency_shutdown = nullptr;
 JobControl before_stop = nullptr;
 JobControl after_continue = nullptr;
+WindowChange window_changed = nullptr;
 
 // Room for the handler when the fault is a stack overflow.
 alignas(16) char alternate_stack[64 * 1024];
@@ -124,6 +126,12 @@ void on_continue(int) {
   errno = saved_errno;
 }
 
+void on_window_change(int) {
+  const int saved_errno = errno;
+  if (window_changed) window_changed();
+  errno = saved_errno;
+}
+
 // Installs `handler` for `signal` unless the parent chose to ignore it: then it stays
 // ignored.
 void install_unless_ignored(int signal, const struct sigaction& handler) {
@@ -142,6 +150,10 @@ void set_emergency_shutdown(EmergencyShutdown shutdown) {
 void set_job_control(JobControl stop, JobControl resume) {
   before_stop = stop;
   after_continue = resume;
+}
+
+void set_window_change(WindowChange changed) {
+  window_changed = changed;
 }
 
 namespace detail {
@@ -182,6 +194,12 @@ void install_signal_handlers() {
   };
   each_blocking_the_other(SIGTSTP, on_stop, SIGCONT);
   each_blocking_the_other(SIGCONT, on_continue, SIGTSTP);
+
+  struct sigaction resize {};
+  resize.sa_handler = on_window_change;
+  resize.sa_flags = SA_RESTART;
+  sigemptyset(&resize.sa_mask);
+  ::sigaction(SIGWINCH, &resize, nullptr);
 }
 
 }  // namespace detail
