@@ -641,6 +641,16 @@ testing::AssertionResult shows_top_left_of(const VtScreen& got, const VtScreen& 
   return testing::AssertionSuccess();
 }
 
+namespace {
+
+// Any colours: an erase of the whole screen or a row move colours whole rows.
+testing::AssertionResult blank(const Cell& cell) {
+  if (cell.ch == U' ') return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "got '" << static_cast<char>(cell.ch) << "'";
+}
+
+}  // namespace
+
 testing::AssertionResult stays_within(std::string_view bytes, int cols, int rows, int big_cols,
                                       int big_rows) {
   if (!bytes.starts_with("\x1b[r\x1b[0m\x1b[2J")) {
@@ -653,10 +663,7 @@ testing::AssertionResult stays_within(std::string_view bytes, int cols, int rows
     for (int col = 1; col <= big_cols; ++col) {
       const Cell got = big.cell(col, row);
       const bool inside = col <= cols && row <= rows;
-      auto same_cell = inside ? same(got, small.cell(col, row))
-                       : got.ch == U' '
-                           ? testing::AssertionSuccess()
-                           : testing::AssertionFailure() << "got '" << static_cast<char>(got.ch) << "'";
+      auto same_cell = inside ? same(got, small.cell(col, row)) : blank(got);
       if (!same_cell) {
         return same_cell << " at column " << col << ", row " << row << " of the big one\nsmall:\n"
                          << small.rows_dump() << "big:\n"
@@ -665,8 +672,8 @@ testing::AssertionResult stays_within(std::string_view bytes, int cols, int rows
     }
   }
   if (small.cursor() != big.cursor()) {
-    return testing::AssertionFailure()
-           << "cursor at " << small.cursor() << " on the small one, " << big.cursor() << " on the big";
+    return testing::AssertionFailure() << "cursor at " << small.cursor() << " on the small one, "
+                                       << big.cursor() << " on the big";
   }
   return testing::AssertionSuccess();
 }

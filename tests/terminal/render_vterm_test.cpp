@@ -193,7 +193,9 @@ const ClipCase kClipCases[] = {
        s.delete_line();
      }},
     {"WindowWhollyBeyond", 40, 15, [](con::Screen& s) { coloured_rows(s, 10); },
-     [](con::Screen& s) { in_window(s, Rect{45, 17, 70, 24}, 0x6A); }},
+     [](con::Screen& s) {
+       in_window(s, Rect{45, 17, 70, 24}, 0x6A);
+     }},
     {"OnlyTheLastRowsCut", 80, 21, [](con::Screen& s) { coloured_rows(s, 26); },
      [](con::Screen& s) {
        s.set_attr(0x3C);

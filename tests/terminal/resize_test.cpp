@@ -22,6 +22,10 @@ using termdemo::wait_for_menu;
 
 constexpr std::string_view kRedraw = "\x1b[r\x1b[0m\x1b[2J";
 
+struct Size {
+  int cols, rows;
+};
+
 // Keys typed on both terminals, and when the one that keeps its size has taken them.
 struct Step {
   std::string keys;
@@ -31,7 +35,7 @@ struct Step {
 struct ResizeCase {
   const char* name;
   std::vector<Step> reach;  // to the wait where the terminal shrinks
-  int cols, rows;           // what it shrinks to
+  Size to;                  // what it shrinks to
   std::vector<Step> small;  // typed while it is small
   std::vector<Step> after;  // typed once it is 80 by 25 again
 };
@@ -41,7 +45,8 @@ void PrintTo(const ResizeCase& c, std::ostream* out) {
 }
 
 Step row_is(std::string keys, int row, std::string text) {
-  return {std::move(keys), [row, text](const PtySession& pty) { return pty.row_text(row) == text; }};
+  return {std::move(keys),
+          [row, text](const PtySession& pty) { return pty.row_text(row) == text; }};
 }
 
 Step cursor_at(std::string keys, Position at) {
@@ -57,16 +62,15 @@ Step menu(std::string keys, std::size_t pass) {
 using Alike = testing::AssertionResult (*)(const VtScreen&, const VtScreen&);
 
 // Each step on the kept terminal first; then the resized one must show the same.
-void type_on_both(PtySession& pty, PtySession& kept, const std::vector<Step>& steps,
-                  Alike alike) {
+void type_on_both(PtySession& pty, PtySession& kept, const std::vector<Step>& steps, Alike alike) {
   for (const Step& step : steps) {
     SCOPED_TRACE("keys " + escaped(step.keys));
     kept.send(step.keys);
     ASSERT_TRUE(kept.wait_for("the step on the kept terminal", [&] { return step.done(kept); }));
     pty.send(step.keys);
-    ASSERT_TRUE(pty.wait_for("the same on the resized one",
-                             [&] { return alike(pty.screen(), kept.screen()); }))
-        << alike(pty.screen(), kept.screen());
+    ASSERT_TRUE(pty.wait_for("the same on the resized one", [&] {
+      return alike(pty.screen(), kept.screen());
+    })) << alike(pty.screen(), kept.screen());
   }
 }
 
@@ -75,47 +79,36 @@ testing::AssertionResult resize_and_redraw(PtySession& pty, const PtySession& ke
                                            int rows, Alike alike) {
   const std::size_t mark = pty.bytes_received();
   pty.resize(cols, rows);
-  auto drawn = pty.wait_for("the screen drawn again at " + std::to_string(cols) + "x" +
-                                std::to_string(rows),
-                            [&] {
-                              return pty.output_since(mark).starts_with(kRedraw) &&
-                                     alike(pty.screen(), kept.screen());
-                            });
+  auto drawn = pty.wait_for(
+      "the screen drawn again at " + std::to_string(cols) + "x" + std::to_string(rows), [&] {
+        return pty.output_since(mark).starts_with(kRedraw) && alike(pty.screen(), kept.screen());
+      });
   if (!drawn) return drawn << alike(pty.screen(), kept.screen());
   return testing::AssertionSuccess();
 }
 
 const ResizeCase kCases[] = {
-    {"AtTheMenu", {}, 60, 20, {}, {menu("3\r", 2)}},
+    {"AtTheMenu", {}, {60, 20}, {}, {menu("3\r", 2)}},
     {"HalfwayThroughATypedLine",
      {row_is("ab", 11, "ab")},
-     30,
-     8,
+     {30, 8},
      {row_is("cd", 11, "abcd")},
      {row_is("ef", 11, "abcdef"), menu("\r", 2)}},
-    {"InOption1sWait",
-     {cursor_at("1\r", {1, 3})},
-     60,
-     20,
-     {menu("k", 2)},
-     {menu("6\r", 3)}},
+    {"InOption1sWait", {cursor_at("1\r", {1, 3})}, {60, 20}, {menu("k", 2)}, {menu("6\r", 3)}},
     // Shrunk at the first wait, grown again at the second.
     {"InOption7sWaits",
      {cursor_at("7\r", {42, 17})},
-     40,
-     15,
+     {40, 15},
      {cursor_at("x", {49, 12})},
      {menu("y", 2)}},
     {"InOption8sNumbers",
      {row_is("8\r", 12, "Please enter three numbers:")},
-     50,
-     12,
+     {50, 12},
      {row_is("1 2", 13, "1 2")},
      {row_is(" 3\r", 14, "Their average is  2.00000000000000E+000"), menu("\r", 2)}},
     {"InReadKey",
      {row_is("9\r", 12, "Press key")},
-     70,
-     13,
+     {70, 13},
      {row_is("k", 13, "ReadKey: k")},
      {menu("\r", 2)}},
 };
@@ -130,10 +123,10 @@ TEST_P(Resized, SmallerShowsTheModelClippedThenAllOfItAgain) {
   ASSERT_NO_FATAL_FAILURE(type_on_both(pty, kept, c.reach, looks_alike));
 
   const std::size_t shrunk = pty.bytes_received();
-  ASSERT_TRUE(resize_and_redraw(pty, kept, c.cols, c.rows, shows_top_left_of));
+  ASSERT_TRUE(resize_and_redraw(pty, kept, c.to.cols, c.to.rows, shows_top_left_of));
   ASSERT_NO_FATAL_FAILURE(type_on_both(pty, kept, c.small, shows_top_left_of));
   pty.pump(milliseconds(50));
-  EXPECT_TRUE(stays_within(pty.output_since(shrunk), c.cols, c.rows, 80, 25));
+  EXPECT_TRUE(stays_within(pty.output_since(shrunk), c.to.cols, c.to.rows, 80, 25));
 
   ASSERT_TRUE(resize_and_redraw(pty, kept, 80, 25, looks_alike));
   pty.pump(milliseconds(50));
@@ -166,7 +159,8 @@ bool at_prompt_with(const PtySession& pty, const std::string& echo) {
   for (int row = 12; row <= pty.rows(); ++row) {
     if (!pty.row_text(row).empty()) return false;
   }
-  return pty.row_text(11) == echo && pty.cursor() == Position{static_cast<int>(echo.size()) + 1, 11};
+  return pty.row_text(11) == echo &&
+         pty.cursor() == Position{static_cast<int>(echo.size()) + 1, 11};
 }
 
 // Resized while start-up waits for the terminal's answer: the keys typed around it and the

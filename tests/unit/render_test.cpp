@@ -799,7 +799,7 @@ TEST(AnsiClipped, ResizedLargerIsLargerFromTheStart) {
     sized.prepare_flush(s1);
     flagged.prepare_flush(s2);
     EXPECT_BYTES(sized.pending(), flagged.pending());
-        // Wider: the rows redrawn, not deleted; taller: deleted inside a region.
+    // Wider: the rows redrawn, not deleted; taller: deleted inside a region.
     EXPECT_NE(sized.pending().find(cols > 80 ? "\x1b[80X" : "\x1b[1;25r"), std::string::npos)
         << visible(sized.pending());
   }
