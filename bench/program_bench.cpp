@@ -818,6 +818,34 @@ void add_plain_rows(Report& r, const PlainFigures& plain, const Settings& settin
         ratio(static_cast<double>(plain.rss_kib[0]), static_cast<double>(plain.rss_kib[1])));
 }
 
+void add_resize_rows(Report& r, const ResizeFigures& rs) {
+  r.row("screen drawn again at the menu, after a continue", bytes_writes(rs.after_continue), "",
+        "");
+  r.row("  after a resize to 60x20 / back to 80x25",
+        bytes_writes(rs.after_shrink) + " / " + bytes_writes(rs.after_grow), "", "");
+  r.row(std::to_string(rs.storm_resizes) + " resizes in " + fixed(rs.storm_ms, 0) +
+            " ms at the menu: CPU ms / wake-ups",
+        fixed(rs.storm_cpu.cpu_ms, 3) + " / " + std::to_string(rs.storm_cpu.wakeups), "", "");
+  r.row("  redraws / bytes",
+        std::to_string(rs.storm_redraws) + " / " + std::to_string(rs.storm_bytes), "", "");
+  r.row("silent terminal resized every 20 ms: to the first menu (ms)", fixed(rs.silent_start_ms),
+        "", "");
+}
+
+void add_resize_json(Json& j, const ResizeFigures& rs) {
+  j.output("redraw_after_continue", rs.after_continue);
+  j.output("redraw_after_resize_to_60x20", rs.after_shrink);
+  j.output("redraw_after_resize_to_80x25", rs.after_grow);
+  j.begin("resize_storm");
+  j.integer("resizes", rs.storm_resizes);
+  j.number("sent_in_ms", rs.storm_ms);
+  j.cpu("cpu", rs.storm_cpu);
+  j.integer("redraws", rs.storm_redraws);
+  j.integer("bytes", rs.storm_bytes);
+  j.end();
+  j.number("silent_terminal_resized_every_20ms_first_menu_ms", rs.silent_start_ms);
+}
+
 Settings parse(int argc, char** argv) {
   Settings s;
   for (int i = 1; i < argc; ++i) {
@@ -946,17 +974,7 @@ int main(int argc, char** argv) {
         std::to_string(td.scroll_inside) + " / " + std::to_string(td.scroll_outside), "", "");
   r.row("CPU waiting " + fixed(settings.idle_seconds, 0) + " s in ReadKey (ms / wake-ups)",
         fixed(td.idle_readkey.cpu_ms, 3) + " / " + std::to_string(td.idle_readkey.wakeups), "", "");
-  r.row("screen drawn again at the menu, after a continue", bytes_writes(rs.after_continue), "",
-        "");
-  r.row("  after a resize to 60x20 / back to 80x25",
-        bytes_writes(rs.after_shrink) + " / " + bytes_writes(rs.after_grow), "", "");
-  r.row(std::to_string(rs.storm_resizes) + " resizes in " + fixed(rs.storm_ms, 0) +
-            " ms at the menu: CPU ms / wake-ups",
-        fixed(rs.storm_cpu.cpu_ms, 3) + " / " + std::to_string(rs.storm_cpu.wakeups), "", "");
-  r.row("  redraws / bytes",
-        std::to_string(rs.storm_redraws) + " / " + std::to_string(rs.storm_bytes), "", "");
-  r.row("silent terminal resized every 20 ms: to the first menu (ms)", fixed(rs.silent_start_ms),
-        "", "");
+  add_resize_rows(r, rs);
   add_plain_rows(r, plain, settings);
   r.print();
   if (settings.show_bytes) {
@@ -1006,17 +1024,7 @@ int main(int argc, char** argv) {
   j.output("window_scroll", td.scroll);
   j.integer("window_scroll_cells_inside", td.scroll_inside);
   j.integer("window_scroll_cells_outside", td.scroll_outside);
-  j.output("redraw_after_continue", rs.after_continue);
-  j.output("redraw_after_resize_to_60x20", rs.after_shrink);
-  j.output("redraw_after_resize_to_80x25", rs.after_grow);
-  j.begin("resize_storm");
-  j.integer("resizes", rs.storm_resizes);
-  j.number("sent_in_ms", rs.storm_ms);
-  j.cpu("cpu", rs.storm_cpu);
-  j.integer("redraws", rs.storm_redraws);
-  j.integer("bytes", rs.storm_bytes);
-  j.end();
-  j.number("silent_terminal_resized_every_20ms_first_menu_ms", rs.silent_start_ms);
+  add_resize_json(j, rs);
   j.end();
   j.begin("curses_menu");
   j.output("first_screen", theirs.first_screen);

@@ -622,96 +622,98 @@ TEST(RenderLargest, WindowEndingAtRowAndColumn255) {
 
 // A terminal resized to 60 by 20 under an 80 by 25 model: nothing past its last column or
 // row, the cursor at the nearest cell it has, rows moved by it only inside its rows.
+struct ClipCase {
+  const char* name;
+  std::function<void(Screen&, AnsiRenderer&)> run;
+  const char* bytes;
+};
+
+const ClipCase kClipCases[] = {
+    {"a run is cut at the last column",
+     [](Screen& s, AnsiRenderer&) {
+       s.go_to(55, 3);
+       s.write("0123456789");
+     },
+     "\x1b[3;55H012345\x1b[3;60H"},
+    {"a run beyond it sends nothing",
+     [](Screen& s, AnsiRenderer&) {
+       s.go_to(61, 3);
+       s.write("ab");
+     },
+     "\x1b[3;60H"},
+    // The terminal holds a pending wrap in its last column: no short move from there.
+    {"back from the last column by a full position",
+     [](Screen& s, AnsiRenderer&) {
+       s.go_to(58, 3);
+       s.write("abc");
+       s.go_to(58, 3);
+       s.write("x");
+     },
+     "\x1b[3;58Habc\x1b[3;58Hx"},
+    {"rows below the last send nothing",
+     [](Screen& s, AnsiRenderer&) {
+       s.go_to(1, 22);
+       s.write("hid");
+     },
+     "\x1b[20;4H"},
+    {"the cursor waits at the nearest cell", [](Screen& s, AnsiRenderer&) { s.go_to(70, 22); },
+     "\x1b[20;60H"},
+    {"the whole screen scrolls in the terminal's rows, its last redrawn",
+     [](Screen& s, AnsiRenderer&) {
+       s.go_to(1, 21);
+       s.write("row21");
+       s.go_to(1, 25);
+       s.write("\n");
+     },
+     "\x1b[1;20r\x1b[20H\n\x1b[r\x1b[20Hrow21\x1b[55X\r"},
+    {"a line deleted in the terminal's rows, its last redrawn",
+     [](Screen& s, AnsiRenderer&) {
+       s.go_to(1, 21);
+       s.write("next");
+       s.go_to(1, 3);
+       s.delete_line();
+     },
+     "\x1b[1;20r\x1b[3H\x1b[M\x1b[r\x1b[20Hnext\x1b[56X\x1b[3H"},
+    {"a line deleted below them sends nothing",
+     [](Screen& s, AnsiRenderer&) {
+       s.go_to(1, 22);
+       s.delete_line();
+     },
+     "\x1b[20H"},
+    {"a window's clear is cut at the edge",
+     [](Screen& s, AnsiRenderer&) {
+       s.set_window(Rect{50, 15, 70, 24});
+       s.set_attr(0x1F);
+       s.clear_window();
+     },
+     "\x1b[1;44m\x1b[15;50H\x1b[11X\n\x1b[11X\n\x1b[11X\n\x1b[11X\n\x1b[11X\n\x1b[11X"
+     "\x1b[15;50H"},
+    {"a window beyond the edge clears nothing",
+     [](Screen& s, AnsiRenderer&) {
+       s.set_window(Rect{65, 2, 75, 5});
+       s.clear_window();
+     },
+     "\x1b[2;60H"},
+    {"a narrow window's scroll redraws what the terminal has of it",
+     [](Screen& s, AnsiRenderer&) {
+       s.set_window(Rect{58, 19, 62, 21});
+       s.write("abcde\nfghij\nk");
+     },
+     // Row 19 written, then each of the two scrolls redraws rows 19 and 20.
+     "\x1b[19;58Habc\x1b[19;58H   \x1b[20;58Hfgh\x1b[19;58Hfgh\x1b[20;58H   \x1b[20;59H"},
+    {"the redraw draws what the terminal has",
+     [](Screen& s, AnsiRenderer& r) {
+       s.go_to(55, 1);
+       s.write("abcdefghij");
+       s.go_to(1, 22);
+       s.write("zz");
+       r.redraw(s);
+     },
+     "\x1b[r\x1b[0m\x1b[2J\x1b[1;55Habcdef\x1b[20;3H"},
+};
+
 TEST(AnsiClipped, NothingBeyondASmallerTerminal) {
-  struct Case {
-    const char* name;
-    std::function<void(Screen&, AnsiRenderer&)> run;
-    const char* bytes;
-  };
-  const std::vector<Case> cases = {
-      {"a run is cut at the last column",
-       [](Screen& s, AnsiRenderer&) {
-         s.go_to(55, 3);
-         s.write("0123456789");
-       },
-       "\x1b[3;55H012345\x1b[3;60H"},
-      {"a run beyond it sends nothing",
-       [](Screen& s, AnsiRenderer&) {
-         s.go_to(61, 3);
-         s.write("ab");
-       },
-       "\x1b[3;60H"},
-      // The terminal holds a pending wrap in its last column: no short move from there.
-      {"back from the last column by a full position",
-       [](Screen& s, AnsiRenderer&) {
-         s.go_to(58, 3);
-         s.write("abc");
-         s.go_to(58, 3);
-         s.write("x");
-       },
-       "\x1b[3;58Habc\x1b[3;58Hx"},
-      {"rows below the last send nothing",
-       [](Screen& s, AnsiRenderer&) {
-         s.go_to(1, 22);
-         s.write("hid");
-       },
-       "\x1b[20;4H"},
-      {"the cursor waits at the nearest cell", [](Screen& s, AnsiRenderer&) { s.go_to(70, 22); },
-       "\x1b[20;60H"},
-      {"the whole screen scrolls in the terminal's rows, its last redrawn",
-       [](Screen& s, AnsiRenderer&) {
-         s.go_to(1, 21);
-         s.write("row21");
-         s.go_to(1, 25);
-         s.write("\n");
-       },
-       "\x1b[1;20r\x1b[20H\n\x1b[r\x1b[20Hrow21\x1b[55X\r"},
-      {"a line deleted in the terminal's rows, its last redrawn",
-       [](Screen& s, AnsiRenderer&) {
-         s.go_to(1, 21);
-         s.write("next");
-         s.go_to(1, 3);
-         s.delete_line();
-       },
-       "\x1b[1;20r\x1b[3H\x1b[M\x1b[r\x1b[20Hnext\x1b[56X\x1b[3H"},
-      {"a line deleted below them sends nothing",
-       [](Screen& s, AnsiRenderer&) {
-         s.go_to(1, 22);
-         s.delete_line();
-       },
-       "\x1b[20H"},
-      {"a window's clear is cut at the edge",
-       [](Screen& s, AnsiRenderer&) {
-         s.set_window(Rect{50, 15, 70, 24});
-         s.set_attr(0x1F);
-         s.clear_window();
-       },
-       "\x1b[1;44m\x1b[15;50H\x1b[11X\n\x1b[11X\n\x1b[11X\n\x1b[11X\n\x1b[11X\n\x1b[11X"
-       "\x1b[15;50H"},
-      {"a window beyond the edge clears nothing",
-       [](Screen& s, AnsiRenderer&) {
-         s.set_window(Rect{65, 2, 75, 5});
-         s.clear_window();
-       },
-       "\x1b[2;60H"},
-      {"a narrow window's scroll redraws what the terminal has of it",
-       [](Screen& s, AnsiRenderer&) {
-         s.set_window(Rect{58, 19, 62, 21});
-         s.write("abcde\nfghij\nk");
-       },
-       // Row 19 written, then each of the two scrolls redraws rows 19 and 20.
-       "\x1b[19;58Habc\x1b[19;58H   \x1b[20;58Hfgh\x1b[19;58Hfgh\x1b[20;58H   \x1b[20;59H"},
-      {"the redraw draws what the terminal has",
-       [](Screen& s, AnsiRenderer& r) {
-         s.go_to(55, 1);
-         s.write("abcdefghij");
-         s.go_to(1, 22);
-         s.write("zz");
-         r.redraw(s);
-       },
-       "\x1b[r\x1b[0m\x1b[2J\x1b[1;55Habcdef\x1b[20;3H"},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : kClipCases) {
     SCOPED_TRACE(c.name);
     Screen s(80, 25);
     AnsiRenderer r;
