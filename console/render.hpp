@@ -112,7 +112,8 @@ class AnsiRenderer final : public Renderer {
   // Whether the terminal can move the window's rows itself: the window spans its width.
   bool rows_move_on_terminal(const Screen& screen) const;
   // Row `row` to the window's bottom up one row, by the terminal, in a scrolling region
-  // when the window is not the terminal's full height. `last` sends what does it.
+  // when the window is not the terminal's full height; on a shorter terminal down to its
+  // last row, which is then drawn from the model. `last` sends what does it.
   using Emitter = void (*)(std::string& out);
   void move_rows_on_terminal(const Screen& screen, std::uint8_t row, Emitter last);
 
