@@ -23,6 +23,9 @@
 //   CR, CR LF, LF, BS   short cursor moves when the terminal cursor is known to allow them
 //   LF on the bottom row of the screen or of that region scrolls it.
 //   A window narrower than the terminal scrolls and deletes lines by redrawing its cells.
+//   A terminal smaller than the model gets nothing beyond its last column or row: cells,
+//   runs, erases and moves are cut at its edge, rows move only inside it (its last row
+//   then redrawn), and the cursor waits at the nearest cell it has.
 //   Start-up sends ESC [ 0 m and ESC [ 6 n in one write, and ESC [ H when no usable answer
 //   comes. A redraw of the whole screen begins ESC [ r, ESC [ 0 m, ESC [ 2 J. After a fault
 //   the pending bytes go out, then a CUP to the model's cursor.
@@ -162,9 +165,29 @@ void AnsiRenderer::home() {
   ty_ = 1;
 }
 
+int AnsiRenderer::shown_columns(const Screen& screen) const {
+  const int width = screen.width();
+  return terminal_columns_ == 0 ? width : std::min(width, static_cast<int>(terminal_columns_));
+}
+
+int AnsiRenderer::shown_rows(const Screen& screen) const {
+  const int height = screen.height();
+  return terminal_rows_ == 0 ? height : std::min(height, static_cast<int>(terminal_rows_));
+}
+
+std::pair<std::uint8_t, std::uint8_t> AnsiRenderer::cursor_shown(const Screen& screen) const {
+  return {static_cast<std::uint8_t>(std::min<int>(screen.cursor_x(), shown_columns(screen))),
+          static_cast<std::uint8_t>(std::min<int>(screen.cursor_y(), shown_rows(screen)))};
+}
+
+int AnsiRenderer::bottom_shown(const Screen& screen) const {
+  return std::min<int>(screen.window().bottom, shown_rows(screen));
+}
+
 std::string_view AnsiRenderer::fault_tail(const Screen& screen, TailRoom& room) const {
   static_assert(sizeof(TailRoom) >= sizeof "\x1b[255;255H");
-  const char* end = put_cup(room.data(), screen.cursor_x(), screen.cursor_y());
+  const auto [x, y] = cursor_shown(screen);
+  const char* end = put_cup(room.data(), x, y);
   return {room.data(), static_cast<std::size_t>(end - room.data())};
 }
 
@@ -193,6 +216,7 @@ void AnsiRenderer::move_to(std::uint8_t x, std::uint8_t y) {
 }
 
 void AnsiRenderer::send_cell(const Screen& screen, std::uint8_t x, std::uint8_t y) {
+  if (!shown(screen, x, y)) return;
   const Cell& cell = screen.cell(x, y);
   // The rest of a multi-byte character follows its first byte with no move between.
   const bool continues =
@@ -203,7 +227,7 @@ void AnsiRenderer::send_cell(const Screen& screen, std::uint8_t x, std::uint8_t 
   if (is_printable_ascii(cell.ch)) {
     after_high_byte_ = false;
     // In the last column the terminal holds a pending wrap: only the row is certain.
-    if (x == screen.width()) {
+    if (x == shown_columns(screen)) {
       tx_.reset();
     } else {
       tx_ = x + 1;
@@ -225,6 +249,9 @@ void AnsiRenderer::on_put(const Screen& screen, std::uint8_t x, std::uint8_t y) 
 
 void AnsiRenderer::on_put_run(const Screen& screen, std::uint8_t x, std::uint8_t y,
                               std::string_view text) {
+  const int room = shown_columns(screen) - x + 1;
+  if (y > shown_rows(screen) || room <= 0) return;
+  text = text.substr(0, static_cast<std::size_t>(room));
   if (!std::all_of(text.begin(), text.end(),
                    [](char c) { return is_printable_ascii(static_cast<std::uint8_t>(c)); })) {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -239,7 +266,7 @@ void AnsiRenderer::on_put_run(const Screen& screen, std::uint8_t x, std::uint8_t
   out_.append(text);
   after_high_byte_ = false;
   const std::size_t last = x + text.size() - 1;
-  if (last == screen.width()) {
+  if (last == static_cast<std::size_t>(shown_columns(screen))) {
     tx_.reset();
   } else {
     tx_ = static_cast<std::uint8_t>(last + 1);
@@ -249,17 +276,19 @@ void AnsiRenderer::on_put_run(const Screen& screen, std::uint8_t x, std::uint8_t
 
 void AnsiRenderer::redraw_row(const Screen& screen, std::uint8_t row) {
   const Rect& w = screen.window();
+  const int right = std::min<int>(w.right, shown_columns(screen));
+  if (row > shown_rows(screen) || right < w.left) return;
   // The blank end of the row, in one attribute, is erased rather than written.
-  const Cell last = screen.cell(w.right, row);
-  int end = w.right;
+  const Cell last = screen.cell(static_cast<std::uint8_t>(right), row);
+  int end = right;
   if (last.ch == ' ') {
     while (end >= w.left && screen.cell(static_cast<std::uint8_t>(end), row) == last) --end;
   }
-  const int blanks = w.right - end;
-  if (blanks < kEraseWorthIt) end = w.right;
+  const int blanks = right - end;
+  if (blanks < kEraseWorthIt) end = right;
   // Int counters throughout: an 8-bit one never passes a row or column of 255.
   for (int x = w.left; x <= end; ++x) send_cell(screen, static_cast<std::uint8_t>(x), row);
-  if (end == w.right) return;
+  if (end == right) return;
   move_to(static_cast<std::uint8_t>(end + 1), row);
   show_attr(last.attr);
   ech(out_, static_cast<unsigned>(blanks));
@@ -282,8 +311,8 @@ void AnsiRenderer::redraw(const Screen& screen) {
   tx_ = 1;
   ty_ = 1;
   after_high_byte_ = false;
-  const int width = screen.width();
-  for (int y = 1; y <= screen.height(); ++y) {
+  const int width = shown_columns(screen);
+  for (int y = 1; y <= shown_rows(screen); ++y) {
     const auto row = static_cast<std::uint8_t>(y);
     for (int x = 1; x <= width; ++x) {
       if (!looks_erased(screen.cell(static_cast<std::uint8_t>(x), row))) {
@@ -311,14 +340,18 @@ void AnsiRenderer::redraw(const Screen& screen) {
 bool AnsiRenderer::rows_move_on_terminal(const Screen& screen) const {
   const Rect& w = screen.window();
   // A one-row scrolling region is refused by some terminals; one row is cheap to redraw.
-  return w.left == 1 && w.right == screen.width() && !terminal_wider_ && w.top < w.bottom;
+  // A terminal narrower than the model shows the left of every row: moving its rows moves
+  // exactly what it shows of them.
+  return w.left == 1 && w.right == screen.width() && !wider(screen) && w.top < bottom_shown(screen);
 }
 
 void AnsiRenderer::move_rows_on_terminal(const Screen& screen, std::uint8_t row, Emitter last) {
   const Rect& w = screen.window();
-  const bool region = w.top != 1 || w.bottom != screen.height() || terminal_taller_;
+  // A window that goes on below a shorter terminal moves in the rows the terminal has.
+  const auto bottom = static_cast<std::uint8_t>(bottom_shown(screen));
+  const bool region = w.top != 1 || bottom != screen.height() || taller(screen);
   if (region) {
-    decstbm(out_, w.top, w.bottom);
+    decstbm(out_, w.top, bottom);
     tx_ = 1;
     ty_ = 1;
   }
@@ -331,11 +364,13 @@ void AnsiRenderer::move_rows_on_terminal(const Screen& screen, std::uint8_t row,
     tx_ = 1;
     ty_ = 1;
   }
+  // The terminal brought a blank into its last row; the model has the row from below.
+  if (bottom != w.bottom) redraw_row(screen, bottom);
 }
 
 void AnsiRenderer::on_scroll(const Screen& screen) {
   if (rows_move_on_terminal(screen)) {
-    move_rows_on_terminal(screen, screen.window().bottom,
+    move_rows_on_terminal(screen, static_cast<std::uint8_t>(bottom_shown(screen)),
                           [](std::string& out) { out.push_back('\n'); });
     return;
   }
@@ -349,14 +384,15 @@ void AnsiRenderer::on_clear(const Screen& screen) {
     return;
   }
   const Rect& w = screen.window();
-  for (int row = w.top; row <= w.bottom; ++row) {
+  const int right = std::min<int>(w.right, shown_columns(screen));
+  for (int row = w.top; row <= bottom_shown(screen) && w.left <= right; ++row) {
     move_to(w.left, static_cast<std::uint8_t>(row));
-    ech(out_, w.right - w.left + 1u);
+    ech(out_, static_cast<unsigned>(right - w.left + 1));
   }
 }
 
 void AnsiRenderer::on_delete_line(const Screen& screen, std::uint8_t row) {
-  if (rows_move_on_terminal(screen)) {
+  if (rows_move_on_terminal(screen) && row <= bottom_shown(screen)) {
     move_rows_on_terminal(screen, row, dl);
     return;
   }

@@ -1,6 +1,7 @@
 // Processor faults become runtime errors; termination signals put the terminal back
 // and still end the process by the same signal; a stop from outside gives the terminal
-// back while stopped and takes it again on continuing.
+// back while stopped and takes it again on continuing; a change of the window's size is
+// passed on.
 #include "runtime/faults.hpp"
 
 #include <errno.h>
@@ -22,6 +23,7 @@ volatile sig_atomic_t in_fault = 0;
 EmergencyShutdown emergency_shutdown = nullptr;
 JobControl before_stop = nullptr;
 JobControl after_continue = nullptr;
+WindowChange window_changed = nullptr;
 
 // Room for the handler when the fault is a stack overflow.
 alignas(16) char alternate_stack[64 * 1024];
@@ -111,6 +113,12 @@ void on_continue(int) {
   errno = saved_errno;
 }
 
+void on_window_change(int) {
+  const int saved_errno = errno;
+  if (window_changed) window_changed();
+  errno = saved_errno;
+}
+
 // Installs `handler` for `signal` unless the parent chose to ignore it: then it stays
 // ignored.
 void install_unless_ignored(int signal, const struct sigaction& handler) {
@@ -129,6 +137,10 @@ void set_emergency_shutdown(EmergencyShutdown shutdown) {
 void set_job_control(JobControl stop, JobControl resume) {
   before_stop = stop;
   after_continue = resume;
+}
+
+void set_window_change(WindowChange changed) {
+  window_changed = changed;
 }
 
 namespace detail {
@@ -163,6 +175,12 @@ void install_signal_handlers() {
   };
   each_blocking_the_other(SIGTSTP, on_stop, SIGCONT);
   each_blocking_the_other(SIGCONT, on_continue, SIGTSTP);
+
+  struct sigaction resize {};
+  resize.sa_handler = on_window_change;
+  resize.sa_flags = SA_RESTART;
+  sigemptyset(&resize.sa_mask);
+  ::sigaction(SIGWINCH, &resize, nullptr);
 }
 
 }  // namespace detail

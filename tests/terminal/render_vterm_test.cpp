@@ -139,5 +139,144 @@ TEST_P(RenderOnTerminal, EveryCellShowsTheModel) {
 INSTANTIATE_TEST_SUITE_P(Render, RenderOnTerminal, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The 80 by 25 model on a terminal resized smaller: drawn again from the model, then
+// changed, nothing reaches beyond the terminal's size and every cell it has shows the
+// model; resized back, every cell of the model shows.
+struct ClipCase {
+  const char* name;
+  int cols, rows;
+  std::function<void(con::Screen&)> before, after;  // the resize comes between them
+};
+
+void PrintTo(const ClipCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+void in_window(con::Screen& s, const Rect& window, std::uint8_t attr) {
+  s.set_window(window);
+  s.set_attr(attr);
+  s.clear_window();
+  coloured_rows(s, 14);
+  s.write("and text that wraps in the window, long enough to scroll it more than once");
+}
+
+const ClipCase kClipCases[] = {
+    {"WholeScreenScrollsAndDeletesBelowTheTerminal", 60, 20,
+     [](con::Screen& s) { coloured_rows(s, 30); },
+     [](con::Screen& s) {
+       coloured_rows(s, 3);
+       s.go_to(1, 4);
+       s.set_attr(0x5E);
+       s.delete_line();
+       s.go_to(1, 22);
+       s.delete_line();
+       s.go_to(40, 25);
+       s.write(std::string(100, '*'));
+     }},
+    {"FullWidthWindowGoesOnBelow", 70, 12,
+     [](con::Screen& s) {
+       coloured_rows(s, 24);
+       s.set_window(Rect{1, 5, 80, 20});
+     },
+     [](con::Screen& s) {
+       s.go_to(1, 3);
+       s.set_attr(0x1F);
+       s.delete_line();
+       s.go_to(60, 16);
+       coloured_rows(s, 5);
+     }},
+    {"SmallWindowAcrossTheCorner", 40, 15, [](con::Screen& s) { coloured_rows(s, 24); },
+     [](con::Screen& s) {
+       in_window(s, Rect{30, 10, 50, 20}, 0x2F);
+       s.go_to(1, 2);
+       s.set_attr(0x4B);
+       s.delete_line();
+     }},
+    {"WindowWhollyBeyond", 40, 15, [](con::Screen& s) { coloured_rows(s, 10); },
+     [](con::Screen& s) {
+       in_window(s, Rect{45, 17, 70, 24}, 0x6A);
+     }},
+    {"OnlyTheLastRowsCut", 80, 21, [](con::Screen& s) { coloured_rows(s, 26); },
+     [](con::Screen& s) {
+       s.set_attr(0x3C);
+       s.clear_window();
+       coloured_rows(s, 27);
+     }},
+    {"OnlyTheLastColumnsCut", 50, 25, [](con::Screen& s) { coloured_rows(s, 22); },
+     [](con::Screen& s) {
+       s.go_to(45, 24);
+       s.set_attr(0x71);
+       s.write(std::string(90, '#') + "\n\n");
+       s.go_to(1, 10);
+       s.delete_line();
+     }},
+    {"TwoByTwo", 2, 2, [](con::Screen& s) { coloured_rows(s, 3); },
+     [](con::Screen& s) {
+       coloured_rows(s, 30);
+       s.go_to(1, 1);
+       s.delete_line();
+       s.go_to(1, 2);
+       s.delete_line();
+     }},
+};
+
+// Every cell the terminal has shows the model's, and the cursor is the model's or the
+// nearest cell the terminal has.
+testing::AssertionResult shows_model(const VtScreen& terminal, const con::Screen& model) {
+  for (int y = 1; y <= terminal.rows(); ++y) {
+    for (int x = 1; x <= terminal.cols(); ++x) {
+      const con::Cell& m = model.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y));
+      const Cell want = shown_as(static_cast<char>(m.ch), m.attr);
+      Cell got = terminal.cell(x, y);
+      if (want.ch == U' ') {
+        got.fg = want.fg;
+        got.bold = want.bold;
+        got.blink = want.blink;
+      }
+      if (auto same_cell = same(got, want); !same_cell) {
+        return same_cell << " at cell " << x << "," << y << "\n" << terminal.rows_dump();
+      }
+    }
+  }
+  const Position nearest{std::min<int>(model.cursor_x(), terminal.cols()),
+                         std::min<int>(model.cursor_y(), terminal.rows())};
+  if (terminal.cursor() != nearest) {
+    return testing::AssertionFailure() << "cursor at " << terminal.cursor() << ", want " << nearest;
+  }
+  return testing::AssertionSuccess();
+}
+
+class ClippedOnTerminal : public testing::TestWithParam<ClipCase> {};
+
+TEST_P(ClippedOnTerminal, NothingBeyondItAndAllBackOnceLargeAgain) {
+  const ClipCase& c = GetParam();
+  con::Screen model(80, 25);
+  con::AnsiRenderer renderer;
+  renderer.set_terminal_cursor(1, 1);
+  model.set_observer(&renderer);
+  c.before(model);
+  renderer.mark_sent();
+
+  renderer.set_terminal_size(static_cast<unsigned>(c.cols), static_cast<unsigned>(c.rows));
+  renderer.redraw(model);
+  c.after(model);
+  renderer.prepare_flush(model);
+  const std::string small = renderer.take_pending();
+  EXPECT_TRUE(stays_within(small, c.cols, c.rows, 80, 25));
+  VtScreen terminal(c.cols, c.rows);
+  terminal.feed(small);
+  EXPECT_TRUE(shows_model(terminal, model));
+
+  renderer.set_terminal_size(80, 25);
+  renderer.redraw(model);
+  renderer.prepare_flush(model);
+  terminal.resize(80, 25);
+  terminal.feed(renderer.take_pending());
+  EXPECT_TRUE(shows_model(terminal, model));
+}
+
+INSTANTIATE_TEST_SUITE_P(Render, ClippedOnTerminal, testing::ValuesIn(kClipCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
 }  // namespace termtest
