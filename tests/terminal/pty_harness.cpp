@@ -93,9 +93,9 @@ void give_foreground(int) {
     signal(SIGHUP, ignore_hangup ? SIG_IGN : SIG_DFL);
     setpgid(0, 0);
     // Taking the foreground from the background would stop us by SIGTTOU.
-    signal(SIGTTOU, SIG_IGN);
+    const sighandler_t ttou = signal(SIGTTOU, SIG_IGN);
     if (tcsetpgrp(slave, getpid()) < 0) _exit(126);
-    signal(SIGTTOU, SIG_DFL);
+    signal(SIGTTOU, ttou);
     exec_on_slave(slave, input, argv);
   }
   setpgid(program, program);
@@ -119,10 +119,11 @@ void give_foreground(int) {
 }
 
 [[noreturn]] void start_child(int master, int slave, int input, char* const* argv, int report,
-                              bool ignore_hangup) {
+                              bool ignore_hangup, const std::vector<int>& ignored) {
   close(master);
   for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
   if (ignore_hangup) signal(SIGHUP, SIG_IGN);
+  for (const int sig : ignored) signal(sig, SIG_IGN);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -212,7 +213,8 @@ PtySession::PtySession(std::vector<std::string> command, PtyOptions options)
   child_ = fork();
   if (child_ < 0) fail_setup("fork");
   if (child_ == 0) {
-    start_child(master_, slave_, input, argv.data(), report[1], options_.ignore_hangup);
+    start_child(master_, slave_, input, argv.data(), report[1], options_.ignore_hangup,
+                options_.ignored_at_start);
   }
   if (input >= 0) close(input);
   pid_ = child_;

@@ -90,6 +90,8 @@ struct PtyOptions {
   bool hold_answers = false;
   // The program starts with the hang-up signal ignored, as under nohup.
   bool ignore_hangup = false;
+  // And with these ignored, as a parent may leave them.
+  std::vector<int> ignored_at_start;
 };
 
 inline PtyOptions sized(int cols, int rows) {
