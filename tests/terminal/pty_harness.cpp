@@ -173,6 +173,12 @@ void VtScreen::feed(std::string_view bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
+void VtScreen::set_utf8(bool on) {
+  vterm_set_utf8(vt_, on ? 1 : 0);
+  // The text's decoding is chosen at a reset.
+  vterm_screen_reset(screen_, 1);
+}
+
 PtySession::PtySession(std::vector<std::string> command, PtyOptions options)
     : options_(std::move(options)),
       vt_(options_.cols, options_.rows, [this](const char* bytes, std::size_t len) {

@@ -55,6 +55,9 @@ class VtScreen {
   VtScreen& operator=(const VtScreen&) = delete;
 
   void feed(std::string_view bytes);
+  // Off: a terminal that takes bytes 128 to 159 as C1 controls and any other byte as one
+  // character, instead of decoding UTF-8. Resets the terminal.
+  void set_utf8(bool on);
   std::string row_text(int row) const;  // trailing blanks trimmed
   Cell cell(int col, int row) const;
   Position cursor() const;
