@@ -135,12 +135,13 @@ void on_continue(int) {
   errno = saved_errno;
 }
 
-// Installs `handler` for `signal` unless the parent chose to ignore it: then it stays
-// ignored.
-void install_unless_ignored(int signal, const struct sigaction& handler) {
+// Installs `handler` for `signal` only over the default action. A signal the parent chose
+// to ignore stays ignored; a handler something in the process set before us (a profiling
+// timer's, say) stays too.
+void install_over_default(int signal, const struct sigaction& handler) {
   struct sigaction old {};
   ::sigaction(signal, nullptr, &old);
-  if (old.sa_handler == SIG_IGN) return;
+  if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) return;
   ::sigaction(signal, &handler, nullptr);
 }
 
@@ -161,9 +162,9 @@ void install_termination_handlers() {
   termination.sa_handler = on_termination;
   termination.sa_flags = SA_RESETHAND | SA_NODEFER;
   sigemptyset(&termination.sa_mask);
-  for (const int signal : kTerminationSignals) install_unless_ignored(signal, termination);
+  for (const int signal : kTerminationSignals) install_over_default(signal, termination);
   for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-    install_unless_ignored(signal, termination);
+    install_over_default(signal, termination);
   }
 }
 
@@ -177,9 +178,9 @@ void install_job_control_handlers() {
   sigaddset(&action.sa_mask, SIGCONT);
   for (const int signal : kStopSignals) sigaddset(&action.sa_mask, signal);
   action.sa_handler = on_stop;
-  for (const int signal : kStopSignals) install_unless_ignored(signal, action);
+  for (const int signal : kStopSignals) install_over_default(signal, action);
   action.sa_handler = on_continue;
-  install_unless_ignored(SIGCONT, action);
+  install_over_default(SIGCONT, action);
 }
 
 }  // namespace

@@ -103,6 +103,16 @@ INSTANTIATE_TEST_SUITE_P(FromOutside, IgnoredSignal,
                                          SIGTTIN, SIGTTOU),
                          [](const auto& info) { return signal_name(info.param); });
 
+// Only a default action is replaced: a handler set in the process before the runtime
+// started (a profiling timer's SIGPROF) still gets its signal.
+TEST(FromOutside, AHandlerSetBeforeTheRuntimeStaysInPlace) {
+  PtySession pty({RUNTIME_PROBE_PATH, "handler-before-start"});
+  int status = 0;
+  ASSERT_TRUE(pty.wait_exit(&status));
+  EXPECT_EQ(describe_status(status), "exit status 0");
+  EXPECT_NE(pty.output().find("own handler ran"), std::string::npos) << escaped(pty.output());
+}
+
 // The session leader gets the hang-up when the terminal goes away.
 TEST(FromOutside, ClosingTheTerminalEndsTheLeaderByHangUp) {
   PtySession pty({TERMDEMO_PATH});
