@@ -21,8 +21,15 @@ class Renderer : public ScreenObserver {
   // What has been built since the last bytes went out; they have gone out once marked
   // sent. Taking them does both.
   const std::string& pending() const { return out_; }
-  void mark_sent() { out_.clear(); }
-  std::string take_pending() { return std::exchange(out_, {}); }
+  void mark_sent() {
+    out_.clear();
+    forget_sent();
+  }
+  std::string take_pending() {
+    std::string sent = std::exchange(out_, {});
+    forget_sent();
+    return sent;
+  }
 
   // Brings the terminal's cursor to the model's before the pending bytes go out.
   virtual void prepare_flush(const Screen& screen) = 0;
@@ -37,6 +44,9 @@ class Renderer : public ScreenObserver {
   virtual std::string_view fault_tail(const Screen& screen, TailRoom& room) const = 0;
 
  protected:
+  // What a renderer remembers of the bytes in its buffer, once they are gone.
+  virtual void forget_sent() {}
+
   std::string out_;
 };
 
@@ -73,7 +83,7 @@ class AnsiRenderer final : public Renderer {
   void on_scroll(const Screen& screen) override;
   void on_clear(const Screen& screen) override;
   void on_delete_line(const Screen& screen, std::uint8_t row) override;
-  void prepare_flush(const Screen& screen) override { move_to(cursor_shown(screen)); }
+  void prepare_flush(const Screen& screen) override;
 
   // What the terminal shows; unknown after bytes whose effect on it we cannot predict.
   void set_terminal_cursor(std::uint8_t x, std::uint8_t y) {
@@ -87,6 +97,10 @@ class AnsiRenderer final : public Renderer {
   std::string_view fault_tail(const Screen& screen, TailRoom& room) const override;
 
  private:
+  // The buffer, for anything but the next byte of the open character: that ends it.
+  std::string& out();
+  void close_open_character();
+  void forget_sent() override { open_ = {}; }
   void move_to(std::uint8_t x, std::uint8_t y);
   void move_to(std::pair<std::uint8_t, std::uint8_t> at) { move_to(at.first, at.second); }
   // The model's top-left columns and rows that the terminal has.
@@ -107,6 +121,7 @@ class AnsiRenderer final : public Renderer {
   }
   void show_attr(std::uint8_t attr);
   void send_cell(const Screen& screen, std::uint8_t x, std::uint8_t y);
+  bool continues_character(const Cell& cell, std::uint8_t x, std::uint8_t y) const;
   void redraw_rows(const Screen& screen, std::uint8_t from_row);
   void redraw_row(const Screen& screen, std::uint8_t row);
   // Whether the terminal can move the window's rows itself: the window spans its width.
@@ -122,9 +137,15 @@ class AnsiRenderer final : public Renderer {
   bool terminal_wider_ = false;
   unsigned terminal_columns_ = 0, terminal_rows_ = 0;  // 0: as the model
   std::optional<std::uint8_t> tx_, ty_;
-  // The last byte sent, at (high_x_, high_y_), may have begun a multi-byte character.
-  bool after_high_byte_ = false;
-  std::uint8_t high_x_ = 0, high_y_ = 0;
+  // A multi-byte character not yet whole: its bytes so far are the last in the buffer, the
+  // first at (x, y); it takes `left` more, the next from `low` to `high`. `edge` is the
+  // screen's last column.
+  struct OpenCharacter {
+    int sent = 0, left = 0;
+    std::uint8_t low = 0, high = 0;
+    std::uint8_t x = 0, y = 0, edge = 0;
+  };
+  OpenCharacter open_;
 };
 
 // Output that is no terminal: text and line feeds only, from the same model.

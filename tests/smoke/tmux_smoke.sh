@@ -2,8 +2,8 @@
 # termdemo in a real terminal: an 80 by 25 tmux pane on a private tmux server. Types choices
 # with send-keys, reads the screen with capture-pane (-e for the colours), and checks the
 # menu, the colours option 5 leaves, the pane resized smaller (the menu cut at its edge, not
-# wrapped) and back, option 7's window, the exit with "0", and that the pane's terminal
-# settings are the same after the program as before it.
+# wrapped) and back, option 7's window, option 9 with a UTF-8 letter, the exit with "0",
+# and that the pane's terminal settings are the same after the program as before it.
 # Usage: tests/smoke/tmux_smoke.sh path/to/termdemo
 set -uo pipefail
 
@@ -185,6 +185,18 @@ whole_again() { window_cleared && menu_rows_to 9; }
 wait_for "option 7's screen whole at 80 by 25" whole_again
 tmux_ send-keys -t smoke -l y
 wait_for "the menu after option 7" at_menu
+
+# Option 9 with a UTF-8 letter: ReadKey takes its first byte, the line read echoes the
+# second; a byte shown alone shows as '?', each in its own cell.
+tmux_ send-keys -t smoke -l 9
+tmux_ send-keys -t smoke Enter
+tmux_ send-keys -t smoke -l "$(printf '\303\251')"
+letter_bytes() {
+  row_is 12 "Press key" && row_is 13 "ReadKey: ?" && row_is 14 "?" && cursor_at "1,13"
+}
+wait_for "option 9's two bytes of a UTF-8 letter" letter_bytes
+tmux_ send-keys -t smoke Enter
+wait_for "the menu after option 9" at_menu
 
 # "0" ends the program with status 0, the cursor below the echoed choice.
 tmux_ send-keys -t smoke -l 0

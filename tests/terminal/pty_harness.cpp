@@ -94,9 +94,9 @@ void give_foreground(int) {
     signal(SIGHUP, ignore_hangup ? SIG_IGN : SIG_DFL);
     setpgid(0, 0);
     // Taking the foreground from the background would stop us by SIGTTOU.
-    signal(SIGTTOU, SIG_IGN);
+    const sighandler_t ttou = signal(SIGTTOU, SIG_IGN);
     if (tcsetpgrp(slave, getpid()) < 0) _exit(126);
-    signal(SIGTTOU, SIG_DFL);
+    signal(SIGTTOU, ttou);
     exec_on_slave(slave, input, argv);
   }
   setpgid(program, program);
@@ -120,10 +120,11 @@ void give_foreground(int) {
 }
 
 [[noreturn]] void start_child(int master, int slave, int input, char* const* argv, int report,
-                              bool ignore_hangup) {
+                              bool ignore_hangup, const std::vector<int>& ignored) {
   close(master);
   for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
   if (ignore_hangup) signal(SIGHUP, SIG_IGN);
+  for (const int sig : ignored) signal(sig, SIG_IGN);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -179,6 +180,12 @@ void VtScreen::resize(int cols, int rows) {
   rows_ = rows;
 }
 
+void VtScreen::set_utf8(bool on) {
+  vterm_set_utf8(vt_, on ? 1 : 0);
+  // The text's decoding is chosen at a reset.
+  vterm_screen_reset(screen_, 1);
+}
+
 PtySession::PtySession(std::vector<std::string> command, PtyOptions options)
     : options_(std::move(options)),
       vt_(options_.cols, options_.rows, [this](const char* bytes, std::size_t len) {
@@ -217,7 +224,8 @@ PtySession::PtySession(std::vector<std::string> command, PtyOptions options)
   child_ = fork();
   if (child_ < 0) fail_setup("fork");
   if (child_ == 0) {
-    start_child(master_, slave_, input, argv.data(), report[1], options_.ignore_hangup);
+    start_child(master_, slave_, input, argv.data(), report[1], options_.ignore_hangup,
+                options_.ignored_at_start);
   }
   if (input >= 0) close(input);
   pid_ = child_;

@@ -59,6 +59,9 @@ class VtScreen {
   void feed(std::string_view bytes);
   // As a terminal window resized: what the emulator keeps of its cells is its own affair.
   void resize(int cols, int rows);
+  // Off: a terminal that takes bytes 128 to 159 as C1 controls and any other byte as one
+  // character, instead of decoding UTF-8. Resets the terminal.
+  void set_utf8(bool on);
   std::string row_text(int row) const;  // trailing blanks trimmed
   Cell cell(int col, int row) const;
   Position cursor() const;
@@ -94,6 +97,8 @@ struct PtyOptions {
   bool hold_answers = false;
   // The program starts with the hang-up signal ignored, as under nohup.
   bool ignore_hangup = false;
+  // And with these ignored, as a parent may leave them.
+  std::vector<int> ignored_at_start;
 };
 
 inline PtyOptions sized(int cols, int rows) {

@@ -323,6 +323,91 @@ TEST_F(AnsiTest, EscapeInTextIsNeverSent) {
   EXPECT_BYTES(flush(), "a[2Jb");
 }
 
+// Bytes 127 to 255 go out as they are only as whole UTF-8 characters, their bytes one right
+// after the other. Anything else sent before a character is whole cuts it short, and each
+// of its bytes goes out as '?', as do DEL and any byte that begins or continues nothing.
+struct HighByteCase {
+  const char* name;
+  std::uint8_t width, height;
+  bool terminal_taller;
+  std::uint8_t x, y;  // the cursor, on the terminal too
+  std::function<void(Screen&)> run;
+  const char* bytes;
+};
+
+std::function<void(Screen&)> writes(std::string text) {
+  return [text](Screen& s) { s.write(text); };
+}
+
+const HighByteCase kHighByteCases[] = {
+    {"a line deleted in a region between the bytes", 10, 9, true, 9, 1,
+     [](Screen& s) {
+       s.write("\xd9");
+       s.delete_line();
+       s.write("\x8b");
+     },
+     "?\x1b[1;9r\x1b[M\x1b[r\x1b[1;10H?\r\n"},
+    {"an attribute change between the bytes", 80, 25, false, 1, 1,
+     [](Screen& s) {
+       s.write("\xc3");
+       s.set_attr(0x0C);
+       s.write("\xa9");
+     },
+     "?\x1b[1;31m?"},
+    {"a move between the bytes", 80, 25, false, 1, 1,
+     [](Screen& s) {
+       s.write("\xc3");
+       s.go_to(1, 2);
+       s.write("x");
+       s.go_to(2, 1);
+       s.write("\xa9");
+     },
+     "?\r\nx\x1b[1;2H?"},
+    {"the row's end between the bytes", 80, 25, false, 80, 1, writes("\xc3\xa9"), "?\r\n?"},
+    // The terminal shows each in one cell, the model in two or three: a move after each.
+    {"whole characters", 80, 25, false, 1, 1, writes("\xc3\xa9\xe2\x82\xac"),
+     "\xc3\xa9\x1b[1;3H\xe2\x82\xac\x1b[1;6H"},
+    {"128 to 159 inside characters", 80, 25, false, 1, 1, writes("\xc3\x80\xe2\x80\x94"),
+     "\xc3\x80\x1b[1;3H\xe2\x80\x94\x1b[1;6H"},
+    {"DEL and 155 alone", 80, 25, false, 1, 1,
+     writes("a\x7f"
+            "b\x9b"
+            "c"),
+     "a?b?c"},
+    {"a byte beginning a character that never comes", 80, 25, false, 1, 1, writes("caf\xe9!"),
+     "caf?!"},
+    {"C2 with 133 would spell a control", 80, 25, false, 1, 1, writes("\xc2\x85z"), "??z"},
+    {"133 after a whole character", 80, 25, false, 1, 1, writes("\xc3\xa9\x85z"),
+     "\xc3\xa9\x1b[1;3H?z"},
+    {"second bytes out of range", 80, 25, false, 1, 1, writes("\xe0\x9b\xed\xa0"), "????"},
+};
+
+TEST(AnsiHighBytes, ExactBytes) {
+  for (const auto& c : kHighByteCases) {
+    SCOPED_TRACE(c.name);
+    Screen s(c.width, c.height);
+    AnsiRenderer r;
+    r.set_terminal_larger(c.terminal_taller, false);
+    s.set_observer(&r);
+    s.set_cursor(c.x, c.y);
+    r.set_terminal_cursor(c.x, c.y);
+    c.run(s);
+    r.prepare_flush(s);
+    EXPECT_BYTES(r.pending(), c.bytes);
+  }
+}
+
+// The bytes of a typed character that come in two reads are echoed in two updates: the
+// first goes out before the second is there.
+TEST_F(AnsiTest, ACharacterCutByTheEndOfAnUpdate) {
+  screen.write("\xc3");
+  EXPECT_BYTES(flush(), "?");
+  screen.write("\xa9");
+  EXPECT_BYTES(flush(), "?");
+  screen.write("\xc3\xa9");
+  EXPECT_BYTES(flush(), "\xc3\xa9\x1b[1;5H");
+}
+
 TEST_F(AnsiTest, ClearWholeScreenIsEraseDisplay) {
   struct Case {
     const char* name;
