@@ -97,7 +97,7 @@ void check_stream(std::string_view out, Text text) {
     const auto b = static_cast<unsigned char>(out[i]);
     if (b >= 127) {
       const std::size_t length = whole_character(out, i);
-      if (length == 0) fail("byte " + std::to_string(b) + " sent loose: " + printable(out));
+      if (length == 0) fail("byte " + std::to_string(b) + " sent loose: " + escaped(out));
       i += length - 1;
     } else if (b == 27) {
       std::size_t j = i + 1;
