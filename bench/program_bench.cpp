@@ -461,6 +461,93 @@ void colour_pass_and_readkey(TermdemoFigures& f, const Settings& settings) {
 }
 
 // ---------------------------------------------------------------------------------------
+// The screen drawn again: after a continue, after resizes, and under a storm of them.
+
+constexpr std::string_view kRedraw = "\x1b[r\x1b[0m\x1b[2J";
+
+struct ResizeFigures {
+  Output after_continue;  // SIGCONT at the menu
+  Output after_shrink;    // 80x25 to 60x20 at the menu
+  Output after_grow;      // and back
+  int storm_resizes = 0;
+  double storm_ms = 0;  // how long they took to send
+  CpuUse storm_cpu;     // from the first to the end of the last redraw
+  long storm_redraws = 0;
+  long storm_bytes = 0;
+  double silent_start_ms = 0;  // a silent terminal resized every 20 ms: to the first menu
+};
+
+Output redraw_after(PtySession& pty, const std::function<void()>& cause, const std::string& what) {
+  const Mark at = mark(pty);
+  cause();
+  require(pty.wait_for(what,
+                       [&] {
+                         return pty.output_since(at.bytes).starts_with(kRedraw) &&
+                                pty.cursor() == Position{1, 11};
+                       }),
+          what);
+  return since(pty, at);
+}
+
+// `count` resizes between 60x20 and 80x25, evenly over a second, ending at 80x25.
+void resize_storm(PtySession& pty, ResizeFigures& f, int count) {
+  const Mark at = mark(pty);
+  const CpuUse before = cpu_of(pty.pid());
+  const auto start = Clock::now();
+  for (int i = 1; i <= count; ++i) {
+    const bool full = (count - i) % 2 == 0;
+    pty.resize(full ? 80 : 60, full ? 25 : 20);
+    const auto next = start + std::chrono::microseconds(1'000'000LL * i / count);
+    for (auto now = Clock::now(); now < next; now = Clock::now()) {
+      pty.pump(std::chrono::floor<milliseconds>(next - now));
+    }
+  }
+  f.storm_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+  wait_fresh_prompt(pty, "the menu after the storm");
+  const Output out = since(pty, at);
+  const CpuUse after = cpu_of(pty.pid());
+  f.storm_resizes = count;
+  f.storm_cpu = {after.cpu_ms - before.cpu_ms, after.wakeups - before.wakeups,
+                 after.ticks - before.ticks};
+  f.storm_redraws = static_cast<long>(termtest::count_of(out.data, kRedraw));
+  f.storm_bytes = out.bytes;
+}
+
+// A terminal that never answers the cursor question, resized every 20 ms from the start:
+// the question's one second must not start again at each resize.
+double silent_start_in_storm(const Settings& settings) {
+  PtyOptions options = terminal(80, 25);
+  options.answer_queries = false;
+  PtySession pty({settings.termdemo}, options);
+  for (int i = 0; termtest::termdemo::menus_drawn(pty) == 0 && i < 500; ++i) {
+    pty.resize(i % 2 == 0 ? 79 : 80, 25);
+    pty.pump(milliseconds(20));
+  }
+  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - pty.started()).count();
+  pty.resize(80, 25);
+  wait_fresh_prompt(pty, "the menu of a silent terminal");
+  end_with_0(pty);
+  return ms;
+}
+
+ResizeFigures resizes(const Settings& settings) {
+  ResizeFigures f;
+  PtySession pty({settings.termdemo}, terminal(80, 25));
+  wait_fresh_prompt(pty, "the first menu");
+  f.after_continue = redraw_after(
+      pty, [&] { pty.kill(SIGCONT); }, "the screen drawn again after a continue");
+  f.after_shrink = redraw_after(
+      pty, [&] { pty.resize(60, 20); }, "the screen drawn again at 60x20");
+  f.after_grow = redraw_after(
+      pty, [&] { pty.resize(80, 25); }, "the screen drawn again at 80x25");
+  wait_fresh_prompt(pty, "the menu at 80x25 again");
+  resize_storm(pty, f, 1000);
+  end_with_0(pty);
+  f.silent_start_ms = silent_start_in_storm(settings);
+  return f;
+}
+
+// ---------------------------------------------------------------------------------------
 // The plain-text path: input from a file, output to /dev/null.
 
 struct PlainRun {
@@ -731,6 +818,34 @@ void add_plain_rows(Report& r, const PlainFigures& plain, const Settings& settin
         ratio(static_cast<double>(plain.rss_kib[0]), static_cast<double>(plain.rss_kib[1])));
 }
 
+void add_resize_rows(Report& r, const ResizeFigures& rs) {
+  r.row("screen drawn again at the menu, after a continue", bytes_writes(rs.after_continue), "",
+        "");
+  r.row("  after a resize to 60x20 / back to 80x25",
+        bytes_writes(rs.after_shrink) + " / " + bytes_writes(rs.after_grow), "", "");
+  r.row(std::to_string(rs.storm_resizes) + " resizes in " + fixed(rs.storm_ms, 0) +
+            " ms at the menu: CPU ms / wake-ups",
+        fixed(rs.storm_cpu.cpu_ms, 3) + " / " + std::to_string(rs.storm_cpu.wakeups), "", "");
+  r.row("  redraws / bytes",
+        std::to_string(rs.storm_redraws) + " / " + std::to_string(rs.storm_bytes), "", "");
+  r.row("silent terminal resized every 20 ms: to the first menu (ms)", fixed(rs.silent_start_ms),
+        "", "");
+}
+
+void add_resize_json(Json& j, const ResizeFigures& rs) {
+  j.output("redraw_after_continue", rs.after_continue);
+  j.output("redraw_after_resize_to_60x20", rs.after_shrink);
+  j.output("redraw_after_resize_to_80x25", rs.after_grow);
+  j.begin("resize_storm");
+  j.integer("resizes", rs.storm_resizes);
+  j.number("sent_in_ms", rs.storm_ms);
+  j.cpu("cpu", rs.storm_cpu);
+  j.integer("redraws", rs.storm_redraws);
+  j.integer("bytes", rs.storm_bytes);
+  j.end();
+  j.number("silent_terminal_resized_every_20ms_first_menu_ms", rs.silent_start_ms);
+}
+
 Settings parse(int argc, char** argv) {
   Settings s;
   for (int i = 1; i < argc; ++i) {
@@ -792,6 +907,7 @@ int main(int argc, char** argv) {
   option_7(td, settings);
   window_scroll(td, settings);
   colour_pass_and_readkey(td, settings);
+  const ResizeFigures rs = resizes(settings);
   const PlainFigures plain = plain_path(settings);
 
   const Least least = least_pass();
@@ -858,6 +974,7 @@ int main(int argc, char** argv) {
         std::to_string(td.scroll_inside) + " / " + std::to_string(td.scroll_outside), "", "");
   r.row("CPU waiting " + fixed(settings.idle_seconds, 0) + " s in ReadKey (ms / wake-ups)",
         fixed(td.idle_readkey.cpu_ms, 3) + " / " + std::to_string(td.idle_readkey.wakeups), "", "");
+  add_resize_rows(r, rs);
   add_plain_rows(r, plain, settings);
   r.print();
   if (settings.show_bytes) {
@@ -872,6 +989,9 @@ int main(int argc, char** argv) {
         {"termdemo option 7 to second prompt", &td.option7[1]},
         {"termdemo option 7 to next menu", &td.option7[2]},
         {"termdemo scroll of the 21x11 window", &td.scroll},
+        {"termdemo redraw after a continue", &rs.after_continue},
+        {"termdemo redraw after a resize to 60x20", &rs.after_shrink},
+        {"termdemo redraw after a resize to 80x25", &rs.after_grow},
     };
     for (const auto& [name, output] : pieces) {
       std::printf("\n%s (%ld bytes):\n%s\n", name, output->bytes,
@@ -904,6 +1024,7 @@ int main(int argc, char** argv) {
   j.output("window_scroll", td.scroll);
   j.integer("window_scroll_cells_inside", td.scroll_inside);
   j.integer("window_scroll_cells_outside", td.scroll_outside);
+  add_resize_json(j, rs);
   j.end();
   j.begin("curses_menu");
   j.output("first_screen", theirs.first_screen);

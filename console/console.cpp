@@ -20,11 +20,19 @@ namespace {
 constexpr std::size_t kFlushThreshold = 64 * 1024;
 
 using Busy = SignalState::Busy;
+using Event = SignalState::Event;
+
+// What the renderer knows of the terminal's size; the model keeps the size of start-up.
+void show_size(AnsiRenderer& ansi, const TerminalSize& size) {
+  ansi.set_terminal_larger(size.taller, size.wider);
+  ansi.set_terminal_size(size.columns, size.rows);
+}
 
 class ConsoleOutput final : public rt::OutputDevice {
  public:
-  ConsoleOutput(SignalState& signals, Screen& screen, Renderer& renderer)
-      : signals_(signals), screen_(screen), renderer_(renderer) {}
+  // `ansi` is the renderer when it is the ANSI one, else null.
+  ConsoleOutput(SignalState& signals, Screen& screen, Renderer& renderer, AnsiRenderer* ansi)
+      : signals_(signals), screen_(screen), renderer_(renderer), ansi_(ansi) {}
 
   void write(std::string_view bytes) override {
     Busy busy(signals_);
@@ -34,7 +42,7 @@ class ConsoleOutput final : public rt::OutputDevice {
 
   void flush() override {
     Busy busy(signals_);
-    if (signals_.take(SignalState::Event::kContinued)) renderer_.redraw(screen_);
+    if (redraw_due()) renderer_.redraw(screen_);
     renderer_.prepare_flush(screen_);
     if (renderer_.pending().empty()) return;
     signals_.terminal().write_out(renderer_.pending());
@@ -52,9 +60,20 @@ class ConsoleOutput final : public rt::OutputDevice {
   }
 
  private:
+  // After a continue or any number of resizes: one redraw, for the size the terminal has
+  // now (it may also have changed while we were stopped, when the signal went elsewhere).
+  bool redraw_due() {
+    const bool continued = signals_.take(Event::kContinued);
+    const bool resized = signals_.take(Event::kResized);
+    if (!continued && !resized) return false;
+    if (ansi_) show_size(*ansi_, signals_.terminal().size());
+    return true;
+  }
+
   SignalState& signals_;
   Screen& screen_;
   Renderer& renderer_;
+  AnsiRenderer* ansi_;
 };
 
 // Lines typed on a terminal: keys from the shared keyboard source, echoed when the
@@ -101,11 +120,11 @@ struct Console {
         renderer(signals.terminal().output_is_terminal() ? static_cast<Renderer*>(&ansi) : &plain),
         input(in_fd),
         keyboard(input),
-        output(signals, screen, *renderer),
+        output(signals, screen, *renderer, renderer == &ansi ? &ansi : nullptr),
         lines(keyboard, output,
               signals.terminal().output_is_terminal() &&
                   signals.terminal().input_is_same_terminal()) {
-    ansi.set_terminal_larger(size.taller, size.wider);
+    show_size(ansi, size);
     screen.set_observer(renderer);
   }
 
@@ -145,7 +164,11 @@ void before_stop() {
 
 void after_continue() {
   if (!console || !console->signals.terminal().resume()) return;
-  console->signals.post(SignalState::Event::kContinued);
+  console->signals.post(Event::kContinued);
+}
+
+void after_resize() {
+  if (console) console->signals.post(Event::kResized);
 }
 
 // Asks the terminal where its cursor is, the attribute reset in the same write; without
@@ -179,6 +202,9 @@ void start(int in_fd, int out_fd) {
   if (terminal.output_is_terminal()) {
     if (c.signals.wakeup().open()) c.input.set_wake_fd(c.signals.wakeup().fd());
     rt::set_job_control(before_stop, after_continue);
+    rt::set_window_change(after_resize);
+    // A resize after the size was first read came before anyone listened.
+    show_size(c.ansi, terminal.size());
     terminal.enter_raw_mode();
     find_cursor(c);
   }

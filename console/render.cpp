@@ -23,6 +23,14 @@
 //   CR, CR LF, LF, BS   short cursor moves when the terminal cursor is known to allow them
 //   LF on the bottom row of the screen or of that region scrolls it.
 //   A window narrower than the terminal scrolls and deletes lines by redrawing its cells.
+//   A terminal smaller than the model gets nothing beyond its last column or row: cells,
+//   runs, erases and moves are cut at its edge, rows move only inside it (its last row
+//   then redrawn), and the cursor waits at the nearest cell it has.
+//   Text goes out as it is: printable ASCII, and the bytes of a well-formed UTF-8 character
+//   one right after the other. Any other byte from 127 to 255 goes out as '?': DEL, a byte
+//   that begins no character or continues none, and each byte of a character cut short by
+//   anything else sent before its last byte (a move, a scrolling region, an attribute, the
+//   end of an update).
 //   Start-up sends ESC [ 0 m and ESC [ 6 n in one write, and ESC [ H when no usable answer
 //   comes. A redraw of the whole screen begins ESC [ r, ESC [ 0 m, ESC [ 2 J. After a fault
 //   the pending bytes go out, then a CUP to the model's cursor.
@@ -124,8 +132,33 @@ bool looks_erased(const Cell& cell) {
 bool is_printable_ascii(std::uint8_t byte) {
   return byte >= ' ' && byte < kDelete;
 }
-bool is_continuation(std::uint8_t byte) {
-  return byte >= 0x80 && byte < 0xC0;
+
+// A terminal shows no glyph for DEL; one that takes 8-bit controls acts on a byte of 128
+// to 159 (155 begins a control sequence, 144 a string that swallows what follows, 133
+// moves to the next row and scrolls); one that decodes UTF-8 shows a byte that begins or
+// continues no character as it likes, or not at all, and may hold the start of one cut
+// short until the next text, wherever that goes. Each would leave its cursor where the
+// model's is not. In their place goes one character that every terminal shows in one cell.
+constexpr char kStandIn = '?';
+
+// What a UTF-8 lead byte still takes. C2 followed by 128 to 159 would spell a C1 control;
+// E0, ED, F0 and F4 narrow their second byte; any byte not here begins no character.
+struct Lead {
+  std::uint8_t first, last;
+  int left;
+  std::uint8_t low, high;
+};
+constexpr Lead kLeads[] = {
+    {0xC2, 0xC2, 1, 0xA0, 0xBF}, {0xC3, 0xDF, 1, 0x80, 0xBF}, {0xE0, 0xE0, 2, 0xA0, 0xBF},
+    {0xE1, 0xEC, 2, 0x80, 0xBF}, {0xED, 0xED, 2, 0x80, 0x9F}, {0xEE, 0xEF, 2, 0x80, 0xBF},
+    {0xF0, 0xF0, 3, 0x90, 0xBF}, {0xF1, 0xF3, 3, 0x80, 0xBF}, {0xF4, 0xF4, 3, 0x80, 0x8F},
+};
+
+const Lead* lead_of(std::uint8_t byte) {
+  for (const Lead& lead : kLeads) {
+    if (byte >= lead.first && byte <= lead.last) return &lead;
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -146,7 +179,7 @@ void sgr_change(std::string& out, std::uint8_t from, std::uint8_t to) {
 }
 
 void AnsiRenderer::start() {
-  sgr_reset(out_);
+  sgr_reset(out());
   shown_attr_ = kDefaultAttr;
 }
 
@@ -157,66 +190,131 @@ std::string AnsiRenderer::cursor_question() {
 }
 
 void AnsiRenderer::home() {
-  cup(out_, 1, 1);
+  cup(out(), 1, 1);
   tx_ = 1;
   ty_ = 1;
 }
 
+int AnsiRenderer::shown_columns(const Screen& screen) const {
+  const int width = screen.width();
+  return terminal_columns_ == 0 ? width : std::min(width, static_cast<int>(terminal_columns_));
+}
+
+int AnsiRenderer::shown_rows(const Screen& screen) const {
+  const int height = screen.height();
+  return terminal_rows_ == 0 ? height : std::min(height, static_cast<int>(terminal_rows_));
+}
+
+std::pair<std::uint8_t, std::uint8_t> AnsiRenderer::cursor_shown(const Screen& screen) const {
+  return {static_cast<std::uint8_t>(std::min<int>(screen.cursor_x(), shown_columns(screen))),
+          static_cast<std::uint8_t>(std::min<int>(screen.cursor_y(), shown_rows(screen)))};
+}
+
+int AnsiRenderer::bottom_shown(const Screen& screen) const {
+  return std::min<int>(screen.window().bottom, shown_rows(screen));
+}
+
 std::string_view AnsiRenderer::fault_tail(const Screen& screen, TailRoom& room) const {
   static_assert(sizeof(TailRoom) >= sizeof "\x1b[255;255H");
-  const char* end = put_cup(room.data(), screen.cursor_x(), screen.cursor_y());
+  const auto [x, y] = cursor_shown(screen);
+  const char* end = put_cup(room.data(), x, y);
   return {room.data(), static_cast<std::size_t>(end - room.data())};
 }
 
 void AnsiRenderer::show_attr(std::uint8_t attr) {
   if (attr == shown_attr_) return;
-  sgr_change(out_, shown_attr_, attr);
+  sgr_change(out(), shown_attr_, attr);
   shown_attr_ = attr;
 }
 
-void AnsiRenderer::move_to(std::uint8_t x, std::uint8_t y) {
-  if (tx_ == x && ty_ == y) return;
-  after_high_byte_ = false;
-  if (ty_ == y && x == 1) {
-    out_.push_back('\r');
-  } else if (ty_ && *ty_ + 1 == y && x == 1) {
-    out_ += "\r\n";
-  } else if (tx_ && ty_ == y && *tx_ > x && *tx_ - x <= 3) {
-    out_.append(*tx_ - x, '\b');
-  } else if (tx_ == x && ty_ && *ty_ + 1 == y) {
-    out_.push_back('\n');
+std::string& AnsiRenderer::out() {
+  close_open_character();
+  return out_;
+}
+
+// Cut short: each of its bytes goes out as one of its own, in its own cell.
+void AnsiRenderer::close_open_character() {
+  if (open_.sent == 0) return;
+  const auto count = static_cast<std::size_t>(open_.sent);
+  out_.replace(out_.size() - count, count, count, kStandIn);
+  const int next = open_.x + open_.sent;
+  // Past the last column the terminal holds a pending wrap: only the row is certain.
+  if (next <= open_.edge) {
+    tx_ = static_cast<std::uint8_t>(next);
   } else {
-    cup(out_, x, y);
+    tx_.reset();
+  }
+  ty_ = open_.y;
+  open_ = {};
+}
+
+void AnsiRenderer::prepare_flush(const Screen& screen) {
+  close_open_character();
+  move_to(cursor_shown(screen));
+}
+
+void AnsiRenderer::move_to(std::uint8_t x, std::uint8_t y) {
+  // Where a character cut short leaves the cursor decides the move.
+  close_open_character();
+  if (tx_ == x && ty_ == y) return;
+  std::string& out = this->out();
+  if (ty_ == y && x == 1) {
+    out.push_back('\r');
+  } else if (ty_ && *ty_ + 1 == y && x == 1) {
+    out += "\r\n";
+  } else if (tx_ && ty_ == y && *tx_ > x && *tx_ - x <= 3) {
+    out.append(*tx_ - x, '\b');
+  } else if (tx_ == x && ty_ && *ty_ + 1 == y) {
+    out.push_back('\n');
+  } else {
+    cup(out, x, y);
   }
   tx_ = x;
   ty_ = y;
 }
 
+// Whatever else went into the buffer since the character's last byte has closed it.
+bool AnsiRenderer::continues_character(const Cell& cell, std::uint8_t x, std::uint8_t y) const {
+  return open_.left > 0 && cell.ch >= open_.low && cell.ch <= open_.high &&
+         cell.attr == shown_attr_ && y == open_.y && x == open_.x + open_.sent;
+}
+
 void AnsiRenderer::send_cell(const Screen& screen, std::uint8_t x, std::uint8_t y) {
-  const Cell& cell = screen.cell(x, y);
-  // The rest of a multi-byte character follows its first byte with no move between.
-  const bool continues =
-      after_high_byte_ && is_continuation(cell.ch) && y == high_y_ && x == high_x_ + 1;
-  if (!continues) move_to(x, y);
+  if (!shown(screen, x, y)) return;
+  const Cell cell = screen.cell(x, y);
+  if (continues_character(cell, x, y)) {
+    out_.push_back(static_cast<char>(cell.ch));
+    ++open_.sent;
+    open_.low = 0x80;
+    open_.high = 0xBF;
+    // Whole: it stays as sent, and the terminal shows it as it does.
+    if (--open_.left == 0) open_ = {};
+    return;
+  }
+  move_to(x, y);
   show_attr(cell.attr);
-  out_.push_back(static_cast<char>(cell.ch));
-  if (is_printable_ascii(cell.ch)) {
-    after_high_byte_ = false;
+  if (const Lead* lead = lead_of(cell.ch)) {
+    out().push_back(static_cast<char>(cell.ch));
+    open_ = {1, lead->left, lead->low, lead->high, x, y, screen.width()};
+    tx_.reset();
+    ty_.reset();
+    return;
+  }
+  const char byte = cell.ch >= kDelete ? kStandIn : static_cast<char>(cell.ch);
+  out().push_back(byte);
+  if (is_printable_ascii(static_cast<std::uint8_t>(byte))) {
     // In the last column the terminal holds a pending wrap: only the row is certain.
-    if (x == screen.width()) {
+    if (x == shown_columns(screen)) {
       tx_.reset();
     } else {
       tx_ = x + 1;
     }
     ty_ = y;
-  } else {
-    // Control and high bytes: the terminal shows what it shows for them.
-    after_high_byte_ = cell.ch >= 0x80;
-    high_x_ = x;
-    high_y_ = y;
-    tx_.reset();
-    ty_.reset();
+    return;
   }
+  // Control bytes: the terminal shows what it shows for them.
+  tx_.reset();
+  ty_.reset();
 }
 
 void AnsiRenderer::on_put(const Screen& screen, std::uint8_t x, std::uint8_t y) {
@@ -225,6 +323,9 @@ void AnsiRenderer::on_put(const Screen& screen, std::uint8_t x, std::uint8_t y) 
 
 void AnsiRenderer::on_put_run(const Screen& screen, std::uint8_t x, std::uint8_t y,
                               std::string_view text) {
+  const int room = shown_columns(screen) - x + 1;
+  if (y > shown_rows(screen) || room <= 0) return;
+  text = text.substr(0, static_cast<std::size_t>(room));
   if (!std::all_of(text.begin(), text.end(),
                    [](char c) { return is_printable_ascii(static_cast<std::uint8_t>(c)); })) {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -236,10 +337,9 @@ void AnsiRenderer::on_put_run(const Screen& screen, std::uint8_t x, std::uint8_t
   // character leaves the terminal cursor right after it.
   move_to(x, y);
   show_attr(screen.cell(x, y).attr);
-  out_.append(text);
-  after_high_byte_ = false;
+  out().append(text);
   const std::size_t last = x + text.size() - 1;
-  if (last == screen.width()) {
+  if (last == static_cast<std::size_t>(shown_columns(screen))) {
     tx_.reset();
   } else {
     tx_ = static_cast<std::uint8_t>(last + 1);
@@ -249,20 +349,22 @@ void AnsiRenderer::on_put_run(const Screen& screen, std::uint8_t x, std::uint8_t
 
 void AnsiRenderer::redraw_row(const Screen& screen, std::uint8_t row) {
   const Rect& w = screen.window();
+  const int right = std::min<int>(w.right, shown_columns(screen));
+  if (row > shown_rows(screen) || right < w.left) return;
   // The blank end of the row, in one attribute, is erased rather than written.
-  const Cell last = screen.cell(w.right, row);
-  int end = w.right;
+  const Cell last = screen.cell(static_cast<std::uint8_t>(right), row);
+  int end = right;
   if (last.ch == ' ') {
     while (end >= w.left && screen.cell(static_cast<std::uint8_t>(end), row) == last) --end;
   }
-  const int blanks = w.right - end;
-  if (blanks < kEraseWorthIt) end = w.right;
+  const int blanks = right - end;
+  if (blanks < kEraseWorthIt) end = right;
   // Int counters throughout: an 8-bit one never passes a row or column of 255.
   for (int x = w.left; x <= end; ++x) send_cell(screen, static_cast<std::uint8_t>(x), row);
-  if (end == w.right) return;
+  if (end == right) return;
   move_to(static_cast<std::uint8_t>(end + 1), row);
   show_attr(last.attr);
-  ech(out_, static_cast<unsigned>(blanks));
+  ech(out(), static_cast<unsigned>(blanks));
 }
 
 void AnsiRenderer::redraw_rows(const Screen& screen, std::uint8_t from_row) {
@@ -275,15 +377,15 @@ void AnsiRenderer::redraw(const Screen& screen) {
   // No region, the default rendition, and every cell erased in it; the region reset
   // homes the cursor.
   out_.clear();
-  decstbm_reset(out_);
-  sgr_reset(out_);
-  ed_whole_screen(out_);
+  open_ = {};
+  decstbm_reset(out());
+  sgr_reset(out());
+  ed_whole_screen(out());
   shown_attr_ = kDefaultAttr;
   tx_ = 1;
   ty_ = 1;
-  after_high_byte_ = false;
-  const int width = screen.width();
-  for (int y = 1; y <= screen.height(); ++y) {
+  const int width = shown_columns(screen);
+  for (int y = 1; y <= shown_rows(screen); ++y) {
     const auto row = static_cast<std::uint8_t>(y);
     for (int x = 1; x <= width; ++x) {
       if (!looks_erased(screen.cell(static_cast<std::uint8_t>(x), row))) {
@@ -299,9 +401,8 @@ void AnsiRenderer::redraw(const Screen& screen) {
       const int gap = end - x + 1;
       if (end < width && gap < kEraseWorthIt && tx_ == x && ty_ == y &&
           background_of(shown_attr_) == kDefaultBackground) {
-        out_.append(static_cast<std::size_t>(gap), ' ');
+        out().append(static_cast<std::size_t>(gap), ' ');
         tx_ = static_cast<std::uint8_t>(end + 1);
-        after_high_byte_ = false;
       }
       x = end;
     }
@@ -311,31 +412,37 @@ void AnsiRenderer::redraw(const Screen& screen) {
 bool AnsiRenderer::rows_move_on_terminal(const Screen& screen) const {
   const Rect& w = screen.window();
   // A one-row scrolling region is refused by some terminals; one row is cheap to redraw.
-  return w.left == 1 && w.right == screen.width() && !terminal_wider_ && w.top < w.bottom;
+  // A terminal narrower than the model shows the left of every row: moving its rows moves
+  // exactly what it shows of them.
+  return w.left == 1 && w.right == screen.width() && !wider(screen) && w.top < bottom_shown(screen);
 }
 
 void AnsiRenderer::move_rows_on_terminal(const Screen& screen, std::uint8_t row, Emitter last) {
   const Rect& w = screen.window();
-  const bool region = w.top != 1 || w.bottom != screen.height() || terminal_taller_;
+  // A window that goes on below a shorter terminal moves in the rows the terminal has.
+  const auto bottom = static_cast<std::uint8_t>(bottom_shown(screen));
+  const bool region = w.top != 1 || bottom != screen.height() || taller(screen);
   if (region) {
-    decstbm(out_, w.top, w.bottom);
+    decstbm(out(), w.top, bottom);
     tx_ = 1;
     ty_ = 1;
   }
   // The terminal fills the freed row in its current background: make that the current one.
   show_attr(screen.attr());
   move_to(1, row);
-  last(out_);
+  last(out());
   if (region) {
-    decstbm_reset(out_);
+    decstbm_reset(out());
     tx_ = 1;
     ty_ = 1;
   }
+  // The terminal brought a blank into its last row; the model has the row from below.
+  if (bottom != w.bottom) redraw_row(screen, bottom);
 }
 
 void AnsiRenderer::on_scroll(const Screen& screen) {
   if (rows_move_on_terminal(screen)) {
-    move_rows_on_terminal(screen, screen.window().bottom,
+    move_rows_on_terminal(screen, static_cast<std::uint8_t>(bottom_shown(screen)),
                           [](std::string& out) { out.push_back('\n'); });
     return;
   }
@@ -345,18 +452,19 @@ void AnsiRenderer::on_scroll(const Screen& screen) {
 void AnsiRenderer::on_clear(const Screen& screen) {
   show_attr(screen.attr());
   if (screen.window_is_screen()) {
-    ed_whole_screen(out_);
+    ed_whole_screen(out());
     return;
   }
   const Rect& w = screen.window();
-  for (int row = w.top; row <= w.bottom; ++row) {
+  const int right = std::min<int>(w.right, shown_columns(screen));
+  for (int row = w.top; row <= bottom_shown(screen) && w.left <= right; ++row) {
     move_to(w.left, static_cast<std::uint8_t>(row));
-    ech(out_, w.right - w.left + 1u);
+    ech(out(), static_cast<unsigned>(right - w.left + 1));
   }
 }
 
 void AnsiRenderer::on_delete_line(const Screen& screen, std::uint8_t row) {
-  if (rows_move_on_terminal(screen)) {
+  if (rows_move_on_terminal(screen) && row <= bottom_shown(screen)) {
     move_rows_on_terminal(screen, row, dl);
     return;
   }

@@ -21,8 +21,15 @@ class Renderer : public ScreenObserver {
   // What has been built since the last bytes went out; they have gone out once marked
   // sent. Taking them does both.
   const std::string& pending() const { return out_; }
-  void mark_sent() { out_.clear(); }
-  std::string take_pending() { return std::exchange(out_, {}); }
+  void mark_sent() {
+    out_.clear();
+    forget_sent();
+  }
+  std::string take_pending() {
+    std::string sent = std::exchange(out_, {});
+    forget_sent();
+    return sent;
+  }
 
   // Brings the terminal's cursor to the model's before the pending bytes go out.
   virtual void prepare_flush(const Screen& screen) = 0;
@@ -37,6 +44,9 @@ class Renderer : public ScreenObserver {
   virtual std::string_view fault_tail(const Screen& screen, TailRoom& room) const = 0;
 
  protected:
+  // What a renderer remembers of the bytes in its buffer, once they are gone.
+  virtual void forget_sent() {}
+
   std::string out_;
 };
 
@@ -58,6 +68,13 @@ class AnsiRenderer final : public Renderer {
     terminal_taller_ = taller;
     terminal_wider_ = wider;
   }
+  // The terminal's size now; until told, the model's. Where the terminal has fewer columns
+  // or rows than the model, nothing is sent beyond them and the cursor stops at its edge;
+  // the model keeps the cells it cannot show, for a redraw once it has them again.
+  void set_terminal_size(unsigned columns, unsigned rows) {
+    terminal_columns_ = columns;
+    terminal_rows_ = rows;
+  }
 
   void on_put(const Screen& screen, std::uint8_t x, std::uint8_t y) override;
   void on_put_run(const Screen& screen, std::uint8_t x, std::uint8_t y,
@@ -66,9 +83,7 @@ class AnsiRenderer final : public Renderer {
   void on_scroll(const Screen& screen) override;
   void on_clear(const Screen& screen) override;
   void on_delete_line(const Screen& screen, std::uint8_t row) override;
-  void prepare_flush(const Screen& screen) override {
-    move_to(screen.cursor_x(), screen.cursor_y());
-  }
+  void prepare_flush(const Screen& screen) override;
 
   // What the terminal shows; unknown after bytes whose effect on it we cannot predict.
   void set_terminal_cursor(std::uint8_t x, std::uint8_t y) {
@@ -82,25 +97,55 @@ class AnsiRenderer final : public Renderer {
   std::string_view fault_tail(const Screen& screen, TailRoom& room) const override;
 
  private:
+  // The buffer, for anything but the next byte of the open character: that ends it.
+  std::string& out();
+  void close_open_character();
+  void forget_sent() override { open_ = {}; }
   void move_to(std::uint8_t x, std::uint8_t y);
+  void move_to(std::pair<std::uint8_t, std::uint8_t> at) { move_to(at.first, at.second); }
+  // The model's top-left columns and rows that the terminal has.
+  int shown_columns(const Screen& screen) const;
+  int shown_rows(const Screen& screen) const;
+  bool shown(const Screen& screen, int x, int y) const {
+    return x <= shown_columns(screen) && y <= shown_rows(screen);
+  }
+  // The model's cursor, or the nearest cell the terminal has.
+  std::pair<std::uint8_t, std::uint8_t> cursor_shown(const Screen& screen) const;
+  // The last window row the terminal shows.
+  int bottom_shown(const Screen& screen) const;
+  bool taller(const Screen& screen) const {
+    return terminal_taller_ || terminal_rows_ > screen.height();
+  }
+  bool wider(const Screen& screen) const {
+    return terminal_wider_ || terminal_columns_ > screen.width();
+  }
   void show_attr(std::uint8_t attr);
   void send_cell(const Screen& screen, std::uint8_t x, std::uint8_t y);
+  bool continues_character(const Cell& cell, std::uint8_t x, std::uint8_t y) const;
   void redraw_rows(const Screen& screen, std::uint8_t from_row);
   void redraw_row(const Screen& screen, std::uint8_t row);
   // Whether the terminal can move the window's rows itself: the window spans its width.
   bool rows_move_on_terminal(const Screen& screen) const;
   // Row `row` to the window's bottom up one row, by the terminal, in a scrolling region
-  // when the window is not the terminal's full height. `last` sends what does it.
+  // when the window is not the terminal's full height; on a shorter terminal down to its
+  // last row, which is then drawn from the model. `last` sends what does it.
   using Emitter = void (*)(std::string& out);
   void move_rows_on_terminal(const Screen& screen, std::uint8_t row, Emitter last);
 
   std::uint8_t shown_attr_;
   bool terminal_taller_ = false;
   bool terminal_wider_ = false;
+  unsigned terminal_columns_ = 0, terminal_rows_ = 0;  // 0: as the model
   std::optional<std::uint8_t> tx_, ty_;
-  // The last byte sent, at (high_x_, high_y_), may have begun a multi-byte character.
-  bool after_high_byte_ = false;
-  std::uint8_t high_x_ = 0, high_y_ = 0;
+  // A multi-byte character not yet whole: its bytes so far are the last in the buffer, the
+  // first at (x, y); it takes `left` more, the next from `low` to `high`. `edge` is the
+  // screen's last column.
+  struct OpenCharacter {
+    int sent = 0, left = 0;
+    std::uint8_t low = 0, high = 0;
+    std::uint8_t x = 0, y = 0, edge = 0;
+  };
+  OpenCharacter open_;
 };
 
 // Output that is no terminal: text and line feeds only, from the same model.

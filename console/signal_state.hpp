@@ -14,6 +14,7 @@ class SignalState {
   // the next flush before it, acts on it.
   enum class Event : unsigned {
     kContinued = 1u << 0,  // back in the foreground in raw mode: draw the screen again
+    kResized = 1u << 1,    // the terminal's size changed: read it, draw the screen again
   };
 
   SignalState(int in_fd, int out_fd) : terminal_(in_fd, out_fd) {}

@@ -18,13 +18,23 @@ namespace {
 
 constexpr std::size_t kAnswerLimit = 64 * 1024;
 
-// Waits for input on `fd`; true when a read would not block. -1 waits without limit.
+long monotonic_ms() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000L + now.tv_nsec / 1'000'000;
+}
+
+// Waits for input on `fd`; true when a read would not block. -1 waits without limit. A
+// limit holds however many signals interrupt the wait: a storm of resizes must not
+// stretch it.
 bool wait_readable(int fd, int timeout_ms) {
   pollfd p{fd, POLLIN, 0};
-  for (;;) {
-    const int n = ::poll(&p, 1, timeout_ms);
+  const long deadline = timeout_ms > 0 ? monotonic_ms() + timeout_ms : 0;
+  for (int left = timeout_ms;;) {
+    const int n = ::poll(&p, 1, left);
     if (n >= 0) return n > 0;
     if (errno != EINTR) return true;  // let the read report the failure
+    if (timeout_ms > 0) left = static_cast<int>(std::max(0L, deadline - monotonic_ms()));
   }
 }
 

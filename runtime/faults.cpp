@@ -1,6 +1,7 @@
-// Processor faults become runtime errors; termination signals put the terminal back
-// and still end the process by the same signal; a stop from outside gives the terminal
-// back while stopped and takes it again on continuing.
+// Processor faults become runtime errors; every other signal that would end the process
+// puts the terminal back first and still ends it by the same signal; a stop from outside
+// gives the terminal back while stopped and takes it again on continuing; a change of the
+// window's size is passed on.
 #include "runtime/faults.hpp"
 
 #include <errno.h>
@@ -22,6 +23,7 @@ volatile sig_atomic_t in_fault = 0;
 EmergencyShutdown emergency_shutdown = nullptr;
 JobControl before_stop = nullptr;
 JobControl after_continue = nullptr;
+WindowChange window_changed = nullptr;
 
 // Room for the handler when the fault is a stack overflow.
 alignas(16) char alternate_stack[64 * 1024];
@@ -37,7 +39,18 @@ constexpr FaultCode kFaults[] = {
     {SIGILL, kErrorAccessViolation},
 };
 
-constexpr int kTerminationSignals[] = {SIGINT, SIGQUIT, SIGTERM, SIGHUP};
+// Every signal whose default action ends the process, the processor faults and SIGKILL
+// aside, and the real-time ones after them. SIGPIPE ends a pipeline's writer as before;
+// SIGABRT (abort, std::terminate) and SIGTRAP (a breakpoint with no debugger to take it)
+// end it as before too, only with the settings back.
+constexpr int kTerminationSignals[] = {
+    SIGHUP,  SIGINT,    SIGQUIT, SIGTRAP, SIGABRT,   SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+    SIGTERM, SIGSTKFLT, SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,  SIGSYS,
+};
+
+// Stops that give the terminal back: any of them from outside, and TTIN and TTOU also
+// from the kernel when the program reads, writes or sets the terminal from the background.
+constexpr int kStopSignals[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 
 std::uintptr_t fault_address(void* context) {
 #if defined(__x86_64__)
@@ -83,7 +96,7 @@ void on_termination(int signal) {
   ::raise(signal);
 }
 
-void on_stop(int) {
+void on_stop(int signal) {
   const int saved_errno = errno;
   if (before_stop) before_stop();
   // Stop as the default action would: put it back, unblock the signal, raise it.
@@ -91,16 +104,16 @@ void on_stop(int) {
   struct sigaction ours {};
   stop.sa_handler = SIG_DFL;
   sigemptyset(&stop.sa_mask);
-  ::sigaction(SIGTSTP, &stop, &ours);
-  sigset_t tstp;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
-  ::sigprocmask(SIG_UNBLOCK, &tstp, nullptr);
-  ::raise(SIGTSTP);
+  ::sigaction(signal, &stop, &ours);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  ::sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  ::raise(signal);
   // Continued, or never stopped: the kernel drops the stop of an orphaned process group,
   // and then no SIGCONT comes to take the terminal back.
-  ::sigprocmask(SIG_BLOCK, &tstp, nullptr);
-  ::sigaction(SIGTSTP, &ours, nullptr);
+  ::sigprocmask(SIG_BLOCK, &only, nullptr);
+  ::sigaction(signal, &ours, nullptr);
   if (after_continue) after_continue();
   errno = saved_errno;
 }
@@ -111,13 +124,58 @@ void on_continue(int) {
   errno = saved_errno;
 }
 
-// Installs `handler` for `signal` unless the parent chose to ignore it: then it stays
-// ignored.
-void install_unless_ignored(int signal, const struct sigaction& handler) {
+void on_window_change(int) {
+  const int saved_errno = errno;
+  if (window_changed) window_changed();
+  errno = saved_errno;
+}
+
+// Installs `handler` for `signal` only over the default action. A signal the parent chose
+// to ignore stays ignored; a handler something in the process set before us (a profiling
+// timer's, say) stays too.
+void install_over_default(int signal, const struct sigaction& handler) {
   struct sigaction old {};
   ::sigaction(signal, nullptr, &old);
-  if (old.sa_handler == SIG_IGN) return;
+  if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) return;
   ::sigaction(signal, &handler, nullptr);
+}
+
+void install_fault_handlers() {
+  stack_t stack{};
+  stack.ss_sp = alternate_stack;
+  stack.ss_size = sizeof alternate_stack;
+  ::sigaltstack(&stack, nullptr);
+  struct sigaction fault {};
+  fault.sa_sigaction = on_fault;
+  fault.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+  sigemptyset(&fault.sa_mask);
+  for (const FaultCode& f : kFaults) ::sigaction(f.signal, &fault, nullptr);
+}
+
+void install_termination_handlers() {
+  struct sigaction termination {};
+  termination.sa_handler = on_termination;
+  termination.sa_flags = SA_RESETHAND | SA_NODEFER;
+  sigemptyset(&termination.sa_mask);
+  for (const int signal : kTerminationSignals) install_over_default(signal, termination);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    install_over_default(signal, termination);
+  }
+}
+
+// A continue that came while the stop handler was still giving the terminal back waits
+// until it has stopped; a stop waits until a continue has taken the terminal again, and a
+// second stop until the first is over, so that one continue is enough.
+void install_job_control_handlers() {
+  struct sigaction action {};
+  action.sa_flags = SA_RESTART;
+  sigemptyset(&action.sa_mask);
+  sigaddset(&action.sa_mask, SIGCONT);
+  for (const int signal : kStopSignals) sigaddset(&action.sa_mask, signal);
+  action.sa_handler = on_stop;
+  for (const int signal : kStopSignals) install_over_default(signal, action);
+  action.sa_handler = on_continue;
+  install_over_default(SIGCONT, action);
 }
 
 }  // namespace
@@ -131,38 +189,22 @@ void set_job_control(JobControl stop, JobControl resume) {
   after_continue = resume;
 }
 
+void set_window_change(WindowChange changed) {
+  window_changed = changed;
+}
+
 namespace detail {
 
 void install_signal_handlers() {
-  stack_t stack{};
-  stack.ss_sp = alternate_stack;
-  stack.ss_size = sizeof alternate_stack;
-  ::sigaltstack(&stack, nullptr);
-
-  struct sigaction fault {};
-  fault.sa_sigaction = on_fault;
-  fault.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
-  sigemptyset(&fault.sa_mask);
-  for (const FaultCode& f : kFaults) ::sigaction(f.signal, &fault, nullptr);
-
-  struct sigaction termination {};
-  termination.sa_handler = on_termination;
-  termination.sa_flags = SA_RESETHAND | SA_NODEFER;
-  sigemptyset(&termination.sa_mask);
-  for (const int signal : kTerminationSignals) install_unless_ignored(signal, termination);
-
-  // A continue that came while the stop handler was still giving the terminal back waits
-  // until it has stopped; a stop waits until a continue has taken the terminal again.
-  const auto each_blocking_the_other = [](int signal, void (*handler)(int), int other) {
-    struct sigaction action {};
-    action.sa_handler = handler;
-    action.sa_flags = SA_RESTART;
-    sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, other);
-    install_unless_ignored(signal, action);
-  };
-  each_blocking_the_other(SIGTSTP, on_stop, SIGCONT);
-  each_blocking_the_other(SIGCONT, on_continue, SIGTSTP);
+  install_fault_handlers();
+  install_termination_handlers();
+  install_job_control_handlers();
+  // Only ever a redraw, so it is taken even where the parent ignored it.
+  struct sigaction resize {};
+  resize.sa_handler = on_window_change;
+  resize.sa_flags = SA_RESTART;
+  sigemptyset(&resize.sa_mask);
+  ::sigaction(SIGWINCH, &resize, nullptr);
 }
 
 }  // namespace detail

@@ -16,4 +16,9 @@ void set_emergency_shutdown(EmergencyShutdown shutdown);
 using JobControl = void (*)();
 void set_job_control(JobControl before_stop, JobControl after_continue);
 
+// The terminal's window size changed (SIGWINCH): `changed` runs in the signal handler,
+// async-signal-safe only. Calls the handler interrupts are restarted.
+using WindowChange = void (*)();
+void set_window_change(WindowChange changed);
+
 }  // namespace rt

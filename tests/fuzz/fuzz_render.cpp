@@ -6,7 +6,8 @@
 // its background), cells beyond the model must stay as they were (until a clear of the
 // whole screen, which clears the whole terminal), and the terminal's cursor must be the
 // model's. The bytes sent must be text, CR, LF, BS and the renderer's own control
-// sequences only, never an Escape of the program's text.
+// sequences only, never an Escape of the program's text, and a byte from 127 on only inside
+// a whole, well-formed UTF-8 character (no C1 control, in one byte or in two).
 // The first choice taken from the input says what is written:
 //  - printable text, LF, CR, BS, TAB and Escape: every cell is compared;
 //  - the same and bytes 127 to 255, the terminal decoding UTF-8: cells holding those bytes
@@ -73,11 +74,33 @@ bool compared(std::uint8_t ch) {
 
 using testsupport::escaped;
 
+// How many bytes from `at` make a whole, well-formed UTF-8 character from U+00A0 on; 0
+// when they make none.
+std::size_t whole_character(std::string_view out, std::size_t at) {
+  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+  const auto b = static_cast<unsigned char>(out[at]);
+  const std::size_t length = b >= 0xF8 ? 0 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
+  if (length == 0 || at + length > out.size()) return 0;
+  char32_t c = b & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(out[at + k]);
+    if ((next & 0xC0) != 0x80) return 0;
+    c = c << 6 | (next & 0x3F);
+  }
+  const bool valid =
+      c >= kLeast[length] && c >= 0xA0 && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
+  return valid ? length : 0;
+}
+
 // The renderer sends text, CR, LF, BS and ESC [ params final of its own sequences only.
 void check_stream(std::string_view out, Text text) {
   for (std::size_t i = 0; i < out.size(); ++i) {
     const auto b = static_cast<unsigned char>(out[i]);
-    if (b == 27) {
+    if (b >= 127) {
+      const std::size_t length = whole_character(out, i);
+      if (length == 0) fail("byte " + std::to_string(b) + " sent loose: " + escaped(out));
+      i += length - 1;
+    } else if (b == 27) {
       std::size_t j = i + 1;
       if (j == out.size() || out[j] != '[') fail("Escape outside a sequence: " + escaped(out));
       for (++j; j < out.size() && ((out[j] >= '0' && out[j] <= '9') || out[j] == ';'); ++j) {

@@ -1,6 +1,7 @@
 // Starts like termdemo, then fails in the way its argument names, so the tests can read
 // the runtime error report and the exit status of each kind of failure. It also writes
-// under a stream of signals, to show that no byte is lost when a write is interrupted.
+// under a stream of signals, to show that no byte is lost when a write is interrupted,
+// and keeps a signal handler it set before the runtime started.
 #include <signal.h>
 #include <sys/mman.h>
 #include <sys/time.h>
@@ -122,6 +123,16 @@ void write_while_interrupted(int lines) {
   rt::write_line("interrupts: ", static_cast<int>(interrupts));
 }
 
+volatile sig_atomic_t own_handler_ran = 0;
+
+// Set before the runtime starts, as a profiling timer's handler is.
+void install_own_handler() {
+  struct sigaction action {};
+  action.sa_handler = [](int) { own_handler_ran = 1; };
+  sigemptyset(&action.sa_mask);
+  ::sigaction(SIGPROF, &action, nullptr);
+}
+
 // Two finalisers that show their order; then a normal end or error 106.
 void register_finalisers() {
   rt::add_finaliser([] { rt::write_line("registered first"); });
@@ -154,12 +165,18 @@ void register_finalisers() {
     if (number != 0) io_error(number);
     return 0;
   }
+  if (action == "handler-before-start") {
+    ::raise(SIGPROF);
+    rt::write_line(own_handler_ran ? "own handler ran" : "own handler lost");
+    return 0;
+  }
   return 99;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc > 1 && std::string_view(argv[1]) == "handler-before-start") install_own_handler();
   rt::init();
   con::start();
   const int status = run(argc, argv);

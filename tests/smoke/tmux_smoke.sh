@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # termdemo in a real terminal: an 80 by 25 tmux pane on a private tmux server. Types choices
 # with send-keys, reads the screen with capture-pane (-e for the colours), and checks the
-# menu, the colours option 5 leaves, option 7's window, the exit with "0", and that the
-# pane's terminal settings are the same after the program as before it.
+# menu, the colours option 5 leaves, the pane resized smaller (the menu cut at its edge, not
+# wrapped) and back, option 7's window, option 9 with a UTF-8 letter, the exit with "0",
+# and that the pane's terminal settings are the same after the program as before it.
 # Usage: tests/smoke/tmux_smoke.sh path/to/termdemo
 set -uo pipefail
 
@@ -74,11 +75,17 @@ menu=(
   "8 - average_of_three_numbers"
   "9 - Program to demonstrate the ReadKey function."
 )
-# The ten menu lines, then the prompt row and every row below empty.
+# The ten menu lines, then the prompt row and every row below empty; with a width, each
+# line cut there.
 at_menu() {
-  local i
-  for i in "${!menu[@]}"; do row_is $((i + 1)) "${menu[$i]}" || return 1; done
+  local i width=${1:-80}
+  for i in "${!menu[@]}"; do row_is $((i + 1)) "${menu[$i]:0:$width}" || return 1; done
   [ -z "$(sed -n '11,25p' <<<"$screen" | tr -d ' \n')" ]
+}
+# Rows 1 to n hold the whole menu lines.
+menu_rows_to() {
+  local i
+  for ((i = 0; i < $1; i++)); do row_is $((i + 1)) "${menu[$i]}" || return 1; done
 }
 cursor_at() { [ "$(tmux_ display -p -t smoke '#{cursor_x},#{cursor_y}')" = "$1" ]; }
 
@@ -136,6 +143,18 @@ menu_in_light_blue() {
 }
 wait_for "the menu after option 5 in bold blue" menu_in_light_blue
 
+# Resized to 60 by 20 the program keeps its 80 by 25 screen: drawn again, cut at the pane's
+# edge (a line the pane wrapped itself would push every row below it down), in the colours
+# it had, the cursor still at the prompt.
+tmux_ resize-window -t smoke -x 60 -y 20
+menu_cut_at_60() {
+  styles=$(menu_styles)
+  detail="menu styles (bold;fg;bg): $styles, want 1;4;-"
+  at_menu 60 && [ "$(tmux_ display -p -t smoke '#{pane_width}x#{pane_height}')" = 60x20 ] &&
+    cursor_at "0,10" && [ "$styles" = "1;4;-" ]
+}
+wait_for "the menu cut at 60 by 20" menu_cut_at_60
+
 # Option 7: the long text wrapped inside columns 30 to 50 from row 10, then the window
 # cleared alone, then the whole screen back.
 tmux_ send-keys -t smoke -l 7
@@ -160,8 +179,24 @@ window_cleared() {
     row_is 13 "" && row_is 9 "${menu[8]}" && cursor_at "48,11"
 }
 wait_for "option 7's cleared window" window_cleared
+# Back to 80 by 25 in option 7's wait: every cell again, the menu lines whole.
+tmux_ resize-window -t smoke -x 80 -y 25
+whole_again() { window_cleared && menu_rows_to 9; }
+wait_for "option 7's screen whole at 80 by 25" whole_again
 tmux_ send-keys -t smoke -l y
 wait_for "the menu after option 7" at_menu
+
+# Option 9 with a UTF-8 letter: ReadKey takes its first byte, the line read echoes the
+# second; a byte shown alone shows as '?', each in its own cell.
+tmux_ send-keys -t smoke -l 9
+tmux_ send-keys -t smoke Enter
+tmux_ send-keys -t smoke -l "$(printf '\303\251')"
+letter_bytes() {
+  row_is 12 "Press key" && row_is 13 "ReadKey: ?" && row_is 14 "?" && cursor_at "1,13"
+}
+wait_for "option 9's two bytes of a UTF-8 letter" letter_bytes
+tmux_ send-keys -t smoke Enter
+wait_for "the menu after option 9" at_menu
 
 # "0" ends the program with status 0, the cursor below the echoed choice.
 tmux_ send-keys -t smoke -l 0

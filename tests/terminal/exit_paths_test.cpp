@@ -104,6 +104,10 @@ const ExitCase kCases[] = {
     {"SIGQUIT", {TERMDEMO_PATH}, "", false, typing_then_signal(SIGQUIT), killed_by(SIGQUIT), 0},
     {"SIGTERM", {TERMDEMO_PATH}, "", false, typing_then_signal(SIGTERM), killed_by(SIGTERM), 0},
     {"SIGHUP", {TERMDEMO_PATH}, "", false, typing_then_signal(SIGHUP), killed_by(SIGHUP), 0},
+    {"SIGUSR1", {TERMDEMO_PATH}, "", false, typing_then_signal(SIGUSR1), killed_by(SIGUSR1), 0},
+    {"SIGABRT", {TERMDEMO_PATH}, "", false, typing_then_signal(SIGABRT), killed_by(SIGABRT), 0},
+    {"SIGPIPE", {TERMDEMO_PATH}, "", false, typing_then_signal(SIGPIPE), killed_by(SIGPIPE), 0},
+    {"SIGRTMIN", {TERMDEMO_PATH}, "", false, typing_then_signal(SIGRTMIN), killed_by(SIGRTMIN), 0},
 };
 
 class ExitPath : public testing::TestWithParam<ExitCase> {};

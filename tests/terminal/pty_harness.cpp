@@ -94,9 +94,9 @@ void give_foreground(int) {
     signal(SIGHUP, ignore_hangup ? SIG_IGN : SIG_DFL);
     setpgid(0, 0);
     // Taking the foreground from the background would stop us by SIGTTOU.
-    signal(SIGTTOU, SIG_IGN);
+    const sighandler_t ttou = signal(SIGTTOU, SIG_IGN);
     if (tcsetpgrp(slave, getpid()) < 0) _exit(126);
-    signal(SIGTTOU, SIG_DFL);
+    signal(SIGTTOU, ttou);
     exec_on_slave(slave, input, argv);
   }
   setpgid(program, program);
@@ -120,10 +120,11 @@ void give_foreground(int) {
 }
 
 [[noreturn]] void start_child(int master, int slave, int input, char* const* argv, int report,
-                              bool ignore_hangup) {
+                              bool ignore_hangup, const std::vector<int>& ignored) {
   close(master);
   for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
   if (ignore_hangup) signal(SIGHUP, SIG_IGN);
+  for (const int sig : ignored) signal(sig, SIG_IGN);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -173,6 +174,18 @@ void VtScreen::feed(std::string_view bytes) {
   vterm_input_write(vt_, bytes.data(), bytes.size());
 }
 
+void VtScreen::resize(int cols, int rows) {
+  vterm_set_size(vt_, rows, cols);
+  cols_ = cols;
+  rows_ = rows;
+}
+
+void VtScreen::set_utf8(bool on) {
+  vterm_set_utf8(vt_, on ? 1 : 0);
+  // The text's decoding is chosen at a reset.
+  vterm_screen_reset(screen_, 1);
+}
+
 PtySession::PtySession(std::vector<std::string> command, PtyOptions options)
     : options_(std::move(options)),
       vt_(options_.cols, options_.rows, [this](const char* bytes, std::size_t len) {
@@ -211,7 +224,8 @@ PtySession::PtySession(std::vector<std::string> command, PtyOptions options)
   child_ = fork();
   if (child_ < 0) fail_setup("fork");
   if (child_ == 0) {
-    start_child(master_, slave_, input, argv.data(), report[1], options_.ignore_hangup);
+    start_child(master_, slave_, input, argv.data(), report[1], options_.ignore_hangup,
+                options_.ignored_at_start);
   }
   if (input >= 0) close(input);
   pid_ = child_;
@@ -290,6 +304,17 @@ void PtySession::pump(milliseconds duration) {
     pump_once(std::chrono::ceil<milliseconds>(deadline - now));
   }
   read_available();
+}
+
+void PtySession::resize(int cols, int rows) {
+  read_available();
+  vt_.resize(cols, rows);
+  options_.cols = cols;
+  options_.rows = rows;
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(cols);
+  size.ws_row = static_cast<unsigned short>(rows);
+  if (ioctl(slave_, TIOCSWINSZ, &size) < 0) fail_setup("TIOCSWINSZ");
 }
 
 void PtySession::send(std::string_view bytes) {
@@ -573,12 +598,12 @@ TempFile::~TempFile() {
   unlink(path_.c_str());
 }
 
-testing::AssertionResult looks_alike(const VtScreen& got, const VtScreen& want) {
-  if (got.cols() != want.cols() || got.rows() != want.rows()) {
-    return testing::AssertionFailure() << "sizes differ";
-  }
-  for (int row = 1; row <= want.rows(); ++row) {
-    for (int col = 1; col <= want.cols(); ++col) {
+namespace {
+
+// The cells of `got` look like those of `want` in the same places.
+testing::AssertionResult cells_alike(const VtScreen& got, const VtScreen& want) {
+  for (int row = 1; row <= got.rows(); ++row) {
+    for (int col = 1; col <= got.cols(); ++col) {
       Cell a = got.cell(col, row);
       const Cell b = want.cell(col, row);
       if (b.ch == U' ' && a.ch == U' ') {
@@ -593,9 +618,69 @@ testing::AssertionResult looks_alike(const VtScreen& got, const VtScreen& want) 
       }
     }
   }
+  return testing::AssertionSuccess();
+}
+
+}  // namespace
+
+testing::AssertionResult looks_alike(const VtScreen& got, const VtScreen& want) {
+  if (got.cols() != want.cols() || got.rows() != want.rows()) {
+    return testing::AssertionFailure() << "sizes differ";
+  }
+  if (auto cells = cells_alike(got, want); !cells) return cells;
   if (got.cursor() != want.cursor()) {
     return testing::AssertionFailure()
            << "cursor at " << got.cursor() << ", want " << want.cursor();
+  }
+  return testing::AssertionSuccess();
+}
+
+testing::AssertionResult shows_top_left_of(const VtScreen& got, const VtScreen& want) {
+  if (got.cols() > want.cols() || got.rows() > want.rows()) {
+    return testing::AssertionFailure() << "larger than what it should show";
+  }
+  if (auto cells = cells_alike(got, want); !cells) return cells;
+  const Position nearest{std::min(want.cursor().col, got.cols()),
+                         std::min(want.cursor().row, got.rows())};
+  if (got.cursor() != nearest) {
+    return testing::AssertionFailure() << "cursor at " << got.cursor() << ", want " << nearest;
+  }
+  return testing::AssertionSuccess();
+}
+
+namespace {
+
+// Any colours: an erase of the whole screen or a row move colours whole rows.
+testing::AssertionResult blank(const Cell& cell) {
+  if (cell.ch == U' ') return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "got '" << static_cast<char>(cell.ch) << "'";
+}
+
+}  // namespace
+
+testing::AssertionResult stays_within(std::string_view bytes, int cols, int rows, int big_cols,
+                                      int big_rows) {
+  if (!bytes.starts_with("\x1b[r\x1b[0m\x1b[2J")) {
+    return testing::AssertionFailure() << "no redraw first: " << escaped(bytes.substr(0, 40));
+  }
+  VtScreen small(cols, rows), big(big_cols, big_rows);
+  small.feed(bytes);
+  big.feed(bytes);
+  for (int row = 1; row <= big_rows; ++row) {
+    for (int col = 1; col <= big_cols; ++col) {
+      const Cell got = big.cell(col, row);
+      const bool inside = col <= cols && row <= rows;
+      auto same_cell = inside ? same(got, small.cell(col, row)) : blank(got);
+      if (!same_cell) {
+        return same_cell << " at column " << col << ", row " << row << " of the big one\nsmall:\n"
+                         << small.rows_dump() << "big:\n"
+                         << big.rows_dump();
+      }
+    }
+  }
+  if (small.cursor() != big.cursor()) {
+    return testing::AssertionFailure() << "cursor at " << small.cursor() << " on the small one, "
+                                       << big.cursor() << " on the big";
   }
   return testing::AssertionSuccess();
 }

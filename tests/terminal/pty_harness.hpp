@@ -57,6 +57,11 @@ class VtScreen {
   VtScreen& operator=(const VtScreen&) = delete;
 
   void feed(std::string_view bytes);
+  // As a terminal window resized: what the emulator keeps of its cells is its own affair.
+  void resize(int cols, int rows);
+  // Off: a terminal that takes bytes 128 to 159 as C1 controls and any other byte as one
+  // character, instead of decoding UTF-8. Resets the terminal.
+  void set_utf8(bool on);
   std::string row_text(int row) const;  // trailing blanks trimmed
   Cell cell(int col, int row) const;
   Position cursor() const;
@@ -92,6 +97,8 @@ struct PtyOptions {
   bool hold_answers = false;
   // The program starts with the hang-up signal ignored, as under nohup.
   bool ignore_hangup = false;
+  // And with these ignored, as a parent may leave them.
+  std::vector<int> ignored_at_start;
 };
 
 inline PtyOptions sized(int cols, int rows) {
@@ -111,6 +118,9 @@ class PtySession {
 
   // Typed at the keyboard; returns once the master has taken every byte.
   void send(std::string_view bytes);
+  // The terminal's window resized: the emulator, then the terminal's size, which sends
+  // SIGWINCH to the foreground job. Output so far is taken at the old size first.
+  void resize(int cols, int rows);
   // With hold_answers: what the terminal has said back since the last call.
   std::string take_answers();
   bool answer_held() const { return !held_answers_.empty(); }
@@ -215,6 +225,19 @@ testing::AssertionResult rows_are(const VtScreen& screen, int from,
 // in the same place. (A blank's foreground shows nothing, and terminals keep differing
 // ones for erased and written blanks.)
 testing::AssertionResult looks_alike(const VtScreen& got, const VtScreen& want);
+// `got`, no larger than `want`, shows its top-left as looks_alike would see it, and the
+// cursor where `want` has it or at the nearest cell `got` has.
+testing::AssertionResult shows_top_left_of(const VtScreen& got, const VtScreen& want);
+
+// `bytes`, which begin with a redraw of the whole screen, reach no cell beyond `cols` by
+// `rows`. Fed to a terminal of that size and to one of `big_cols` by `big_rows`, they
+// leave the same cells and cursor in the small one's area and only blanks beyond it on
+// the big one (in colour where an erase of the whole screen or a row move coloured whole
+// rows): a byte past the last column wraps on the one and not on the other, a line feed
+// on the last row scrolls the one and not the other, a move past the edge stops there on
+// the one only.
+testing::AssertionResult stays_within(std::string_view bytes, int cols, int rows, int big_cols,
+                                      int big_rows);
 
 // Compares what a restore must put back: the flags and the control characters.
 bool same_settings(const termios& a, const termios& b);

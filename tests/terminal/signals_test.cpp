@@ -2,11 +2,14 @@
 // a stop from outside gives the terminal back while stopped, and on continuing the program
 // takes it again and draws the screen it showed.
 #include <signal.h>
+#include <string.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "pty_harness.hpp"
 
@@ -22,6 +25,29 @@ testing::AssertionResult reach(PtySession& pty, Waiting where) {
   if (!menu || where == Waiting::AtTheMenu) return menu;
   pty.send("9\r");
   return pty.wait_for("Press key", [&] { return pty.row_text(12) == "Press key"; });
+}
+
+// Every signal whose default action ends the process, found from the other side: all the
+// signals but those whose default is to stop, continue or nothing, SIGKILL, and the
+// processor faults, which end the program with a runtime error instead.
+std::vector<int> fatal_signals() {
+  constexpr int kNotEnding[] = {SIGKILL, SIGSTOP,  SIGTSTP, SIGTTIN, SIGTTOU, SIGCONT, SIGCHLD,
+                                SIGURG,  SIGWINCH, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL};
+  std::vector<int> signals;
+  for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+    // Between the classic signals and SIGRTMIN: the C library's own, never delivered.
+    if (sig >= 32 && sig < SIGRTMIN) continue;
+    if (std::find(std::begin(kNotEnding), std::end(kNotEnding), sig) == std::end(kNotEnding)) {
+      signals.push_back(sig);
+    }
+  }
+  return signals;
+}
+
+std::string signal_name(int sig) {
+  if (sig < SIGRTMIN) return sigabbrev_np(sig);
+  if (sig == SIGRTMIN) return "RTMIN";
+  return "RTMINplus" + std::to_string(sig - SIGRTMIN);
 }
 
 class Signal : public testing::TestWithParam<std::tuple<int, Waiting>> {};
@@ -44,14 +70,48 @@ TEST_P(Signal, PutsTheSettingsBackAndEndsByTheSignal) {
 }
 
 INSTANTIATE_TEST_SUITE_P(FromOutside, Signal,
-                         testing::Combine(testing::Values(SIGINT, SIGQUIT, SIGTERM, SIGHUP),
+                         testing::Combine(testing::ValuesIn(fatal_signals()),
                                           testing::Values(Waiting::AtTheMenu, Waiting::InReadKey)),
                          [](const auto& info) {
-                           std::string name = sigabbrev_np(std::get<0>(info.param));
-                           return name + (std::get<1>(info.param) == Waiting::AtTheMenu
-                                              ? "AtTheMenu"
-                                              : "InReadKey");
+                           return signal_name(std::get<0>(info.param)) +
+                                  (std::get<1>(info.param) == Waiting::AtTheMenu ? "AtTheMenu"
+                                                                                 : "InReadKey");
                          });
+
+// What the parent ignored stays ignored: the program goes on as if nothing had come. In a
+// process group of its own, where a stop would stop it.
+class IgnoredSignal : public testing::TestWithParam<int> {};
+
+TEST_P(IgnoredSignal, StaysIgnored) {
+  const int sig = GetParam();
+  PtyOptions options;
+  options.session_leader = false;
+  options.ignored_at_start = {sig};
+  PtySession pty({TERMDEMO_PATH}, options);
+  ASSERT_TRUE(wait_for_menu(pty));
+  pty.kill(sig);
+  pty.send("ab");
+  ASSERT_TRUE(pty.wait_for("the echo", [&] { return pty.row_text(11) == "ab"; }));
+  EXPECT_TRUE(is_raw(pty.settings_now())) << describe_settings(pty.settings_now());
+  pty.send("\r");
+  ASSERT_TRUE(wait_for_menu(pty, 2));
+  termdemo::expect_ends_with_0(pty);
+}
+
+INSTANTIATE_TEST_SUITE_P(FromOutside, IgnoredSignal,
+                         testing::Values(SIGUSR1, SIGPIPE, SIGALRM, SIGTERM, SIGRTMIN, SIGRTMAX,
+                                         SIGTTIN, SIGTTOU),
+                         [](const auto& info) { return signal_name(info.param); });
+
+// Only a default action is replaced: a handler set in the process before the runtime
+// started (a profiling timer's SIGPROF) still gets its signal.
+TEST(FromOutside, AHandlerSetBeforeTheRuntimeStaysInPlace) {
+  PtySession pty({RUNTIME_PROBE_PATH, "handler-before-start"});
+  int status = 0;
+  ASSERT_TRUE(pty.wait_exit(&status));
+  EXPECT_EQ(describe_status(status), "exit status 0");
+  EXPECT_NE(pty.output().find("own handler ran"), std::string::npos) << escaped(pty.output());
+}
 
 // The session leader gets the hang-up when the terminal goes away.
 TEST(FromOutside, ClosingTheTerminalEndsTheLeaderByHangUp) {
@@ -175,10 +235,12 @@ const StopCase kStopCases[] = {
      }},
 };
 
-class StopAndContinue : public testing::TestWithParam<StopCase> {};
+// Each stop signal from outside: SIGTSTP, and the two the kernel sends a background job
+// at the terminal, here sent to a program in the foreground.
+class StopAndContinue : public testing::TestWithParam<std::tuple<StopCase, int>> {};
 
 TEST_P(StopAndContinue, SettingsBackWhileStoppedThenTheSameScreenInRawMode) {
-  const StopCase& c = GetParam();
+  const auto& [c, stop] = GetParam();
   PtyOptions options;
   options.session_leader = false;
   PtySession pty({TERMDEMO_PATH}, options);
@@ -186,7 +248,7 @@ TEST_P(StopAndContinue, SettingsBackWhileStoppedThenTheSameScreenInRawMode) {
   pty.pump(milliseconds(50));
   const auto shown = pty.replay(pty.bytes_received());
 
-  pty.kill(SIGTSTP);
+  pty.kill(stop);
   ASSERT_TRUE(pty.wait_for("the stop", [&] { return pty.process_state() == 'T'; }));
   EXPECT_TRUE(same_settings(pty.settings_before(), pty.settings_now()))
       << describe_settings(pty.settings_now());
@@ -201,8 +263,13 @@ TEST_P(StopAndContinue, SettingsBackWhileStoppedThenTheSameScreenInRawMode) {
   EXPECT_TRUE(same_settings(pty.settings_before(), pty.settings_now()));
 }
 
-INSTANTIATE_TEST_SUITE_P(FromOutside, StopAndContinue, testing::ValuesIn(kStopCases),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(FromOutside, StopAndContinue,
+                         testing::Combine(testing::ValuesIn(kStopCases),
+                                          testing::Values(SIGTSTP, SIGTTIN, SIGTTOU)),
+                         [](const auto& info) {
+                           return std::string(std::get<0>(info.param).name) + "By" +
+                                  signal_name(std::get<1>(info.param));
+                         });
 
 // Keys typed while stopped wait in the terminal's queue and come after those before.
 TEST(FromOutside, KeysTypedWhileStoppedReachTheProgramOnContinuing) {

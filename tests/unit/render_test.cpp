@@ -323,6 +323,91 @@ TEST_F(AnsiTest, EscapeInTextIsNeverSent) {
   EXPECT_BYTES(flush(), "a[2Jb");
 }
 
+// Bytes 127 to 255 go out as they are only as whole UTF-8 characters, their bytes one right
+// after the other. Anything else sent before a character is whole cuts it short, and each
+// of its bytes goes out as '?', as do DEL and any byte that begins or continues nothing.
+struct HighByteCase {
+  const char* name;
+  std::uint8_t width, height;
+  bool terminal_taller;
+  std::uint8_t x, y;  // the cursor, on the terminal too
+  std::function<void(Screen&)> run;
+  const char* bytes;
+};
+
+std::function<void(Screen&)> writes(std::string text) {
+  return [text](Screen& s) { s.write(text); };
+}
+
+const HighByteCase kHighByteCases[] = {
+    {"a line deleted in a region between the bytes", 10, 9, true, 9, 1,
+     [](Screen& s) {
+       s.write("\xd9");
+       s.delete_line();
+       s.write("\x8b");
+     },
+     "?\x1b[1;9r\x1b[M\x1b[r\x1b[1;10H?\r\n"},
+    {"an attribute change between the bytes", 80, 25, false, 1, 1,
+     [](Screen& s) {
+       s.write("\xc3");
+       s.set_attr(0x0C);
+       s.write("\xa9");
+     },
+     "?\x1b[1;31m?"},
+    {"a move between the bytes", 80, 25, false, 1, 1,
+     [](Screen& s) {
+       s.write("\xc3");
+       s.go_to(1, 2);
+       s.write("x");
+       s.go_to(2, 1);
+       s.write("\xa9");
+     },
+     "?\r\nx\x1b[1;2H?"},
+    {"the row's end between the bytes", 80, 25, false, 80, 1, writes("\xc3\xa9"), "?\r\n?"},
+    // The terminal shows each in one cell, the model in two or three: a move after each.
+    {"whole characters", 80, 25, false, 1, 1, writes("\xc3\xa9\xe2\x82\xac"),
+     "\xc3\xa9\x1b[1;3H\xe2\x82\xac\x1b[1;6H"},
+    {"128 to 159 inside characters", 80, 25, false, 1, 1, writes("\xc3\x80\xe2\x80\x94"),
+     "\xc3\x80\x1b[1;3H\xe2\x80\x94\x1b[1;6H"},
+    {"DEL and 155 alone", 80, 25, false, 1, 1,
+     writes("a\x7f"
+            "b\x9b"
+            "c"),
+     "a?b?c"},
+    {"a byte beginning a character that never comes", 80, 25, false, 1, 1, writes("caf\xe9!"),
+     "caf?!"},
+    {"C2 with 133 would spell a control", 80, 25, false, 1, 1, writes("\xc2\x85z"), "??z"},
+    {"133 after a whole character", 80, 25, false, 1, 1, writes("\xc3\xa9\x85z"),
+     "\xc3\xa9\x1b[1;3H?z"},
+    {"second bytes out of range", 80, 25, false, 1, 1, writes("\xe0\x9b\xed\xa0"), "????"},
+};
+
+TEST(AnsiHighBytes, ExactBytes) {
+  for (const auto& c : kHighByteCases) {
+    SCOPED_TRACE(c.name);
+    Screen s(c.width, c.height);
+    AnsiRenderer r;
+    r.set_terminal_larger(c.terminal_taller, false);
+    s.set_observer(&r);
+    s.set_cursor(c.x, c.y);
+    r.set_terminal_cursor(c.x, c.y);
+    c.run(s);
+    r.prepare_flush(s);
+    EXPECT_BYTES(r.pending(), c.bytes);
+  }
+}
+
+// The bytes of a typed character that come in two reads are echoed in two updates: the
+// first goes out before the second is there.
+TEST_F(AnsiTest, ACharacterCutByTheEndOfAnUpdate) {
+  screen.write("\xc3");
+  EXPECT_BYTES(flush(), "?");
+  screen.write("\xa9");
+  EXPECT_BYTES(flush(), "?");
+  screen.write("\xc3\xa9");
+  EXPECT_BYTES(flush(), "\xc3\xa9\x1b[1;5H");
+}
+
 TEST_F(AnsiTest, ClearWholeScreenIsEraseDisplay) {
   struct Case {
     const char* name;
@@ -596,6 +681,193 @@ TEST(RenderLargest, WindowEndingAtRowAndColumn255) {
   }
   // Every row of the window erased by the clear, and again by the redraw of the scroll.
   EXPECT_EQ(count, 2 * 254u);
+}
+
+// A terminal resized to 60 by 20 under an 80 by 25 model: nothing past its last column or
+// row, the cursor at the nearest cell it has, rows moved by it only inside its rows.
+struct ClipCase {
+  const char* name;
+  std::function<void(Screen&, AnsiRenderer&)> run;
+  const char* bytes;
+};
+
+const ClipCase kClipCases[] = {
+    {"a run is cut at the last column",
+     [](Screen& s, AnsiRenderer&) {
+       s.go_to(55, 3);
+       s.write("0123456789");
+     },
+     "\x1b[3;55H012345\x1b[3;60H"},
+    {"a run beyond it sends nothing",
+     [](Screen& s, AnsiRenderer&) {
+       s.go_to(61, 3);
+       s.write("ab");
+     },
+     "\x1b[3;60H"},
+    // The terminal holds a pending wrap in its last column: no short move from there.
+    {"back from the last column by a full position",
+     [](Screen& s, AnsiRenderer&) {
+       s.go_to(58, 3);
+       s.write("abc");
+       s.go_to(58, 3);
+       s.write("x");
+     },
+     "\x1b[3;58Habc\x1b[3;58Hx"},
+    {"rows below the last send nothing",
+     [](Screen& s, AnsiRenderer&) {
+       s.go_to(1, 22);
+       s.write("hid");
+     },
+     "\x1b[20;4H"},
+    {"the cursor waits at the nearest cell", [](Screen& s, AnsiRenderer&) { s.go_to(70, 22); },
+     "\x1b[20;60H"},
+    {"the whole screen scrolls in the terminal's rows, its last redrawn",
+     [](Screen& s, AnsiRenderer&) {
+       s.go_to(1, 21);
+       s.write("row21");
+       s.go_to(1, 25);
+       s.write("\n");
+     },
+     "\x1b[1;20r\x1b[20H\n\x1b[r\x1b[20Hrow21\x1b[55X\r"},
+    {"a line deleted in the terminal's rows, its last redrawn",
+     [](Screen& s, AnsiRenderer&) {
+       s.go_to(1, 21);
+       s.write("next");
+       s.go_to(1, 3);
+       s.delete_line();
+     },
+     "\x1b[1;20r\x1b[3H\x1b[M\x1b[r\x1b[20Hnext\x1b[56X\x1b[3H"},
+    {"a line deleted below them sends nothing",
+     [](Screen& s, AnsiRenderer&) {
+       s.go_to(1, 22);
+       s.delete_line();
+     },
+     "\x1b[20H"},
+    {"a window's clear is cut at the edge",
+     [](Screen& s, AnsiRenderer&) {
+       s.set_window(Rect{50, 15, 70, 24});
+       s.set_attr(0x1F);
+       s.clear_window();
+     },
+     "\x1b[1;44m\x1b[15;50H\x1b[11X\n\x1b[11X\n\x1b[11X\n\x1b[11X\n\x1b[11X\n\x1b[11X"
+     "\x1b[15;50H"},
+    {"a window beyond the edge clears nothing",
+     [](Screen& s, AnsiRenderer&) {
+       s.set_window(Rect{65, 2, 75, 5});
+       s.clear_window();
+     },
+     "\x1b[2;60H"},
+    {"a narrow window's scroll redraws what the terminal has of it",
+     [](Screen& s, AnsiRenderer&) {
+       s.set_window(Rect{58, 19, 62, 21});
+       s.write("abcde\nfghij\nk");
+     },
+     // Row 19 written, then each of the two scrolls redraws rows 19 and 20.
+     "\x1b[19;58Habc\x1b[19;58H   \x1b[20;58Hfgh\x1b[19;58Hfgh\x1b[20;58H   \x1b[20;59H"},
+    {"the redraw draws what the terminal has",
+     [](Screen& s, AnsiRenderer& r) {
+       s.go_to(55, 1);
+       s.write("abcdefghij");
+       s.go_to(1, 22);
+       s.write("zz");
+       r.redraw(s);
+     },
+     "\x1b[r\x1b[0m\x1b[2J\x1b[1;55Habcdef\x1b[20;3H"},
+};
+
+TEST(AnsiClipped, NothingBeyondASmallerTerminal) {
+  for (const auto& c : kClipCases) {
+    SCOPED_TRACE(c.name);
+    Screen s(80, 25);
+    AnsiRenderer r;
+    s.set_observer(&r);
+    r.set_terminal_cursor(1, 1);
+    r.set_terminal_size(60, 20);
+    c.run(s, r);
+    r.prepare_flush(s);
+    EXPECT_BYTES(r.pending(), c.bytes);
+  }
+}
+
+TEST(AnsiClipped, FaultTailAtTheNearestCell) {
+  Screen s(80, 25);
+  AnsiRenderer r;
+  s.set_observer(&r);
+  r.set_terminal_size(60, 20);
+  s.set_cursor(70, 22);
+  con::Renderer::TailRoom room;
+  EXPECT_BYTES(std::string(r.fault_tail(s, room)), "\x1b[20;60H");
+}
+
+// The same operations on the same model, on a renderer that has never been resized and on
+// one that went down to 60 by 20 and back: once both have drawn the whole screen, every
+// byte is the same.
+TEST(AnsiClipped, BackToFullSizeTheBytesAreAsBefore) {
+  Screen never(80, 25), resized(80, 25);
+  AnsiRenderer a, b;
+  never.set_observer(&a);
+  resized.set_observer(&b);
+  const auto both = [&](const std::function<void(Screen&)>& run) {
+    run(never);
+    run(resized);
+  };
+  both([](Screen& s) { write_lines(s, 30, std::string(60, '-') + "hidden"); });
+  b.set_terminal_size(60, 20);
+  b.redraw(resized);
+  b.prepare_flush(resized);
+  EXPECT_EQ(b.take_pending().find("hid"), std::string::npos);
+  both([](Screen& s) {
+    s.go_to(1, 3);
+    s.delete_line();
+    s.write("typed while small");
+  });
+  b.prepare_flush(resized);
+  b.mark_sent();
+  b.set_terminal_size(80, 25);
+  for (auto [renderer, screen] : {std::pair{&a, &never}, std::pair{&b, &resized}}) {
+    renderer->redraw(*screen);
+    renderer->prepare_flush(*screen);
+  }
+  EXPECT_BYTES(b.take_pending(), a.take_pending());
+  both([](Screen& s) {
+    s.go_to(1, 25);
+    s.write("scrolls\nthe screen");
+    s.go_to(1, 4);
+    s.delete_line();
+    s.set_window(kSmall);
+    s.set_attr(0x2E);
+    s.clear_window();
+    s.write("in the window, long enough to wrap and to scroll it " + std::string(200, '+'));
+  });
+  a.prepare_flush(never);
+  b.prepare_flush(resized);
+  EXPECT_BYTES(b.take_pending(), a.take_pending());
+}
+
+// A terminal resized to more than the model moves no rows the model does not span, like
+// one larger from the start.
+TEST(AnsiClipped, ResizedLargerIsLargerFromTheStart) {
+  for (const auto& [cols, rows] : {std::pair{90u, 25u}, std::pair{80u, 30u}}) {
+    SCOPED_TRACE(std::to_string(cols) + "x" + std::to_string(rows));
+    Screen s1(80, 25), s2(80, 25);
+    AnsiRenderer sized, flagged;
+    s1.set_observer(&sized);
+    s2.set_observer(&flagged);
+    sized.set_terminal_size(cols, rows);
+    flagged.set_terminal_larger(rows > 25, cols > 80);
+    for (Screen* s : {&s1, &s2}) {
+      s->go_to(1, 7);
+      s->delete_line();
+      s->go_to(1, 25);
+      s->write("\n");
+    }
+    sized.prepare_flush(s1);
+    flagged.prepare_flush(s2);
+    EXPECT_BYTES(sized.pending(), flagged.pending());
+    // Wider: the rows redrawn, not deleted; taller: deleted inside a region.
+    EXPECT_NE(sized.pending().find(cols > 80 ? "\x1b[80X" : "\x1b[1;25r"), std::string::npos)
+        << testsupport::escaped(sized.pending());
+  }
 }
 
 // Output that is not a terminal: the same model, text and line feeds only.

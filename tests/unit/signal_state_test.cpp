@@ -36,6 +36,22 @@ TEST(SignalState, PostedEventWakesTheWaitAndIsTakenOnce) {
   EXPECT_FALSE(state.take(Event::kContinued));
 }
 
+// Each event its own bit: any number of resizes before a wait are one, and a continue
+// with them is taken apart from them.
+TEST(SignalState, EventsAreTakenApartAndOnceHoweverOftenPosted) {
+  SignalState state(STDIN_FILENO, STDOUT_FILENO);
+  ASSERT_TRUE(state.wakeup().open());
+  for (int i = 0; i < 1000; ++i) state.post(Event::kResized);
+  EXPECT_FALSE(state.take(Event::kContinued));
+  EXPECT_TRUE(state.take(Event::kResized));
+  EXPECT_FALSE(state.take(Event::kResized));
+  state.post(Event::kContinued);
+  state.post(Event::kResized);
+  EXPECT_TRUE(state.take(Event::kResized));
+  EXPECT_TRUE(state.take(Event::kContinued));
+  EXPECT_TRUE(readable(state.wakeup().fd()));
+}
+
 TEST(SignalState, EventKeptWithoutAWakeUpPipe) {
   SignalState state(STDIN_FILENO, STDOUT_FILENO);
   state.post(Event::kContinued);
