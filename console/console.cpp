@@ -1,6 +1,7 @@
 #include "termdemo/console.hpp"
 
 #include <optional>
+#include <span>
 
 #include "console/attribute.hpp"
 #include "console/keyboard.hpp"
@@ -23,12 +24,21 @@ using Busy = SignalState::Busy;
 
 class ConsoleOutput final : public rt::OutputDevice {
  public:
-  ConsoleOutput(SignalState& signals, Screen& screen, Renderer& renderer)
-      : signals_(signals), screen_(screen), renderer_(renderer) {}
+  // `plain` is the renderer when it is the plain one, which the screen then calls
+  // directly.
+  ConsoleOutput(SignalState& signals, Screen& screen, Renderer& renderer, PlainRenderer* plain)
+      : signals_(signals), screen_(screen), renderer_(renderer), plain_(plain) {}
 
-  void write(std::string_view bytes) override {
+  void write(std::string_view bytes) override { write_pieces({&bytes, 1}); }
+
+  // Each piece straight into the screen: the pieces need not be joined first.
+  void write_pieces(std::span<const std::string_view> pieces) override {
     Busy busy(signals_);
-    screen_.write(bytes);
+    if (plain_ != nullptr) {
+      screen_.write_pieces(pieces, *plain_);
+    } else {
+      screen_.write_pieces(pieces);
+    }
     if (renderer_.pending().size() > kFlushThreshold) flush();
   }
 
@@ -55,6 +65,7 @@ class ConsoleOutput final : public rt::OutputDevice {
   SignalState& signals_;
   Screen& screen_;
   Renderer& renderer_;
+  PlainRenderer* plain_;
 };
 
 // Lines typed on a terminal: keys from the shared keyboard source, echoed when the
@@ -101,7 +112,7 @@ struct Console {
         renderer(signals.terminal().output_is_terminal() ? static_cast<Renderer*>(&ansi) : &plain),
         input(in_fd),
         keyboard(input),
-        output(signals, screen, *renderer),
+        output(signals, screen, *renderer, renderer == &plain ? &plain : nullptr),
         lines(keyboard, output,
               signals.terminal().output_is_terminal() &&
                   signals.terminal().input_is_same_terminal()) {

@@ -56,13 +56,22 @@ void set_io_error(int code) {
   io_result = code;
 }
 
-[[gnu::noinline]] void io_check() {
-  if (io_result == 0) return;
+namespace {
+
+// Apart from io_check, which every write and read calls: the frames' room is only taken
+// when there is an error to report.
+[[noreturn, gnu::noinline]] void check_failed(std::uintptr_t caller) {
   const int code = io_result;
   io_result = 0;
   detail::Frames frames;
-  detail::capture_callers(frames, reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
+  detail::capture_callers(frames, caller);
   end_with_error(code, frames);
+}
+
+}  // namespace
+
+[[gnu::noinline]] void io_check() {
+  if (io_result != 0) check_failed(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
 }
 
 void halt(int status) {
