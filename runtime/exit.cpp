@@ -1,7 +1,5 @@
 #include "termdemo/exit.hpp"
 
-#include <execinfo.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -90,9 +88,6 @@ void halt(int status) {
 
 void init() {
   detail::locate_program();
-  // Loads the unwinder now: a fault handler must not be the first to need it.
-  void* warm[1];
-  ::backtrace(warm, 1);
   reserve = ::operator new(64 * 1024);
   std::set_new_handler(out_of_memory);
   detail::install_signal_handlers();
