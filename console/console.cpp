@@ -8,6 +8,7 @@
 #include "console/line_editor.hpp"
 #include "console/render.hpp"
 #include "console/screen.hpp"
+#include "console/screen_write.hpp"
 #include "console/signal_state.hpp"
 #include "console/terminal.hpp"
 #include "runtime/hooks.hpp"

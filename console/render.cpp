@@ -364,6 +364,7 @@ void AnsiRenderer::on_delete_line(const Screen& screen, std::uint8_t row) {
   redraw_rows(screen, row);
 }
 
+// For callers other than the console's output, which makes its own to have it inline.
 template void Screen::write_pieces<PlainRenderer>(std::span<const std::string_view>,
                                                   PlainRenderer&);
 

@@ -123,10 +123,6 @@ class PlainRenderer final : public Renderer {
   void append_row(const Screen& screen, std::uint8_t row);
 };
 
-// The plain path's screen output: made in render.cpp, called without a virtual call.
-extern template void Screen::write_pieces<PlainRenderer>(std::span<const std::string_view>,
-                                                         PlainRenderer&);
-
 // CUP: ESC [ row ; column H, in its short forms for column 1 and the corner.
 void cup(std::string& out, std::uint8_t x, std::uint8_t y);
 
