@@ -3,10 +3,6 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace con {
 
 namespace {
@@ -86,55 +82,5 @@ std::size_t placed_run_words(std::string_view bytes) {
     if (n == size) return size;
   }
 }
-
-#if defined(__SSE2__)
-
-namespace {
-
-// Bit i for byte i of the sixteen at `at` when it is below 32.
-unsigned below_32_mask(const char* at) {
-  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-  const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(v, _mm_set1_epi8(31)), v);
-  return static_cast<unsigned>(_mm_movemask_epi8(low));
-}
-
-// The first byte acted on among those flagged in `mask`, counted from `base`; `none`
-// when there is none.
-std::size_t first_acted_on(std::string_view bytes, std::size_t base, unsigned mask,
-                           std::size_t none) {
-  for (; mask != 0; mask &= mask - 1) {
-    const std::size_t at = base + static_cast<std::size_t>(std::countr_zero(mask));
-    if (acts_on(byte_at(bytes, at))) return at;
-  }
-  return none;
-}
-
-}  // namespace
-
-std::size_t placed_run_sse2(std::string_view bytes) {
-  const std::size_t size = bytes.size();
-  if (size < 16) return placed_run_words(bytes);
-  constexpr std::size_t kNone = ~std::size_t{0};
-  const char* const data = bytes.data();
-  std::size_t n = 0;
-  // Two registers a step: a line of text is mostly one step and the rest.
-  for (; n + 32 <= size; n += 32) {
-    const unsigned mask = below_32_mask(data + n) | below_32_mask(data + n + 16) << 16;
-    if (mask == 0) continue;
-    const std::size_t at = first_acted_on(bytes, n, mask, kNone);
-    if (at != kNone) return at;
-  }
-  if (n + 16 <= size) {
-    const std::size_t at = first_acted_on(bytes, n, below_32_mask(data + n), kNone);
-    if (at != kNone) return at;
-    n += 16;
-  }
-  if (n == size) return size;
-  // The rest, as the end of the last sixteen bytes, the bytes before it left out.
-  const std::size_t base = size - 16;
-  return first_acted_on(bytes, base, below_32_mask(data + base) & (~0u << (n - base)), size);
-}
-
-#endif
 
 }  // namespace con
