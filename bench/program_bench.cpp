@@ -55,7 +55,7 @@ constexpr const char* kTerm = "xterm-256color";
 struct Settings {
   std::string json_path;
   int runs = 21;                // start-up timings per program
-  int plain_runs = 7;           // plain-text runs per program
+  int plain_runs = 11;          // plain-text runs per program
   int lines = 200000;           // non-matching lines in the plain-text input
   int echo_keys = 40;           // keys typed to each program for the echo times
   int callgrind_lines = 20000;  // lines of the plain-text input under callgrind
@@ -302,9 +302,9 @@ struct MenuFigures {
   long peak_rss_kib = 0;
 };
 
-MenuFigures menu_session(const std::string& path, const Settings& settings) {
+MenuFigures menu_session(const std::vector<std::string>& command, const Settings& settings) {
   MenuFigures f;
-  PtySession pty({path}, terminal(80, 25));
+  PtySession pty(command, terminal(80, 25));
   wait_fresh_prompt(pty, "the first menu");
   const Mark start{0, 0};
   f.first_screen = since(pty, start);
@@ -469,7 +469,7 @@ void colour_pass_and_readkey(TermdemoFigures& f, const Settings& settings) {
 
 struct TerminalProgram {
   std::string name;
-  std::string path;
+  std::vector<std::string> command;
   bool is_termdemo = false;
 };
 
@@ -478,15 +478,20 @@ constexpr const char* kStaticPie = "termdemo, static PIE";
 constexpr const char* kShared = "termdemo, shared runtimes";
 constexpr const char* kCurses = "curses menu";
 constexpr const char* kFloor = "floor";
+constexpr const char* kAskingFloor = "floor, asking where the cursor is";
 
 std::vector<TerminalProgram> terminal_programs(const Settings& settings) {
-  std::vector<TerminalProgram> programs = {{kNormal, settings.termdemo, true}};
-  if (!settings.static_termdemo.empty())
-    programs.push_back({kStaticPie, settings.static_termdemo, true});
-  if (!settings.shared_termdemo.empty())
-    programs.push_back({kShared, settings.shared_termdemo, true});
-  programs.push_back({kCurses, CURSES_MENU_PATH});
-  programs.push_back({kFloor, START_FLOOR_PATH});
+  std::vector<TerminalProgram> programs = {{kNormal, {settings.termdemo}, true}};
+  if (!settings.static_termdemo.empty()) {
+    programs.push_back({kStaticPie, {settings.static_termdemo}, true});
+  }
+  if (!settings.shared_termdemo.empty()) {
+    programs.push_back({kShared, {settings.shared_termdemo}, true});
+  }
+  programs.push_back({kCurses, {CURSES_MENU_PATH}});
+  programs.push_back({kFloor, {START_FLOOR_PATH}});
+  // The floor doing the one thing more that termdemo must: the cursor question.
+  programs.push_back({kAskingFloor, {START_FLOOR_PATH, "--ask"}});
   return programs;
 }
 
@@ -499,7 +504,7 @@ std::vector<std::vector<double>> start_up_times(const std::vector<TerminalProgra
   for (int i = 0; i < runs; ++i) {
     for (std::size_t p = 0; p < programs.size(); ++p) {
       const auto bytes = static_cast<std::size_t>(sessions[p].first_screen.bytes);
-      ms[p].push_back(benchstart::time_to_screen(programs[p].path, bytes));
+      ms[p].push_back(benchstart::time_to_screen(programs[p].command, bytes));
     }
   }
   return ms;
@@ -511,8 +516,7 @@ std::vector<std::vector<double>> echo_times(const std::vector<TerminalProgram>& 
                                             int keys) {
   std::vector<std::unique_ptr<PtySession>> sessions;
   for (const TerminalProgram& program : programs) {
-    sessions.push_back(
-        std::make_unique<PtySession>(std::vector<std::string>{program.path}, terminal(80, 25)));
+    sessions.push_back(std::make_unique<PtySession>(program.command, terminal(80, 25)));
     wait_fresh_prompt(*sessions.back(), program.name + "'s first menu");
   }
   std::vector<std::vector<double>> ms(programs.size());
@@ -648,11 +652,11 @@ Measured measure(const Settings& settings) {
   Measured m;
   m.programs = terminal_programs(settings);
   for (const TerminalProgram& program : m.programs) {
-    m.sessions.push_back(menu_session(program.path, settings));
+    m.sessions.push_back(menu_session(program.command, settings));
     const bool count = program.is_termdemo && settings.callgrind;
-    m.start_instructions.push_back(count ? benchplain::start_up_instructions({program.path})
+    m.start_instructions.push_back(count ? benchplain::start_up_instructions(program.command)
                                          : std::nullopt);
-    m.sizes.push_back(size_of(program.path));
+    m.sizes.push_back(size_of(program.command.front()));
   }
   m.start_ms = start_up_times(m.programs, m.sessions, settings.runs);
   m.echo_ms = echo_times(m.programs, settings.echo_keys);
@@ -791,18 +795,18 @@ std::string count_text(const std::optional<long>& n) {
   return n ? std::to_string(*n) : "-";
 }
 
-// Start-up, size and memory by the way the program is linked, next to the other two.
+// Start-up, size and memory by the way the program is linked, next to the others.
 void print_link_table(const Measured& m, const Settings& settings) {
   Table t({"start-up, " + std::to_string(settings.runs) + " runs in turn", "file (KiB)",
-           "loaded (KiB)", "first menu, ms", "x curses menu", "x floor", "instructions",
-           "max RSS (KiB)", "RSS x curses"});
+           "loaded (KiB)", "first screen, ms", "x curses menu", "x floor", "x asking floor",
+           "instructions", "max RSS (KiB)", "RSS x curses"});
   const std::size_t curses = m.at(kCurses);
   for (std::size_t p = 0; p < m.programs.size(); ++p) {
     const std::string& name = m.programs[p].name;
     t.row({name, std::to_string(m.sizes[p].file / 1024), std::to_string(m.sizes[p].loaded / 1024),
            describe(benchstats::spread_of(m.start_ms[p])), describe(m.start_ratio(name, kCurses)),
-           describe(m.start_ratio(name, kFloor)), count_text(m.start_instructions[p]),
-           std::to_string(m.sessions[p].peak_rss_kib),
+           describe(m.start_ratio(name, kFloor)), describe(m.start_ratio(name, kAskingFloor)),
+           count_text(m.start_instructions[p]), std::to_string(m.sessions[p].peak_rss_kib),
            kib_ratio(m.sessions[p].peak_rss_kib, m.sessions[curses].peak_rss_kib)});
   }
   t.print();

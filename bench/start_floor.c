@@ -1,7 +1,9 @@
 /* The start-up floor: the least a program can do to bring the menu up on a terminal and
    read its choice, in C with the C library alone. Raw mode, the clear and the ten lines in
    one write, each key echoed in a write of its own, Enter draws the menu again in one
-   write, "0" ends. No screen model, no cursor question, no colours. */
+   write, "0" ends. No screen model, no colours, and no cursor question unless run with
+   --ask: then it asks where the cursor is first, as termdemo must, and waits for the
+   answer, which shows what that round trip costs. */
 #include <string.h>
 #include <termios.h>
 #include <unistd.h>
@@ -31,7 +33,18 @@ static int read_line(char* line, size_t room, size_t* length) {
   }
 }
 
-int main(void) {
+/* Asks where the cursor is and reads the answer, up to its final R. */
+static int ask_cursor(void) {
+  static const char kQuestion[] = "\033[0m\033[6n";
+  if (write(1, kQuestion, sizeof kQuestion - 1) != (ssize_t)(sizeof kQuestion - 1)) return 0;
+  for (;;) {
+    char c;
+    if (read(0, &c, 1) != 1) return 0;
+    if (c == 'R') return 1;
+  }
+}
+
+int main(int argc, char** argv) {
   struct termios saved, raw;
   if (tcgetattr(0, &saved) != 0) return 1;
   raw = saved;
@@ -39,7 +52,7 @@ int main(void) {
   if (tcsetattr(0, TCSANOW, &raw) != 0) return 1;
   char line[256];
   size_t length = 0;
-  int status = 0;
+  int status = argc > 1 && strcmp(argv[1], "--ask") == 0 && !ask_cursor() ? 1 : 0;
   for (;;) {
     if (write(1, kMenu, sizeof kMenu - 1) != (ssize_t)(sizeof kMenu - 1)) status = 1;
     if (status != 0 || !read_line(line, sizeof line, &length)) break;

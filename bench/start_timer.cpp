@@ -31,7 +31,8 @@ using Clock = std::chrono::steady_clock;
 
 // A session of its own whose controlling terminal is the slave, opened by name after the
 // new session begins: no fork of the bench's own pages, as with a plain fork.
-pid_t spawn_on(const std::string& path, int master) {
+pid_t spawn_on(const std::vector<std::string>& command, int master) {
+  const std::string& path = command.front();
   const char* slave = ptsname(master);
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attr;
@@ -41,9 +42,11 @@ pid_t spawn_on(const std::string& path, int master) {
   posix_spawn_file_actions_adddup2(&actions, 0, 2);
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+  std::vector<char*> argv;
+  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
+  argv.push_back(nullptr);
   pid_t pid = -1;
-  const int error = posix_spawn(&pid, path.c_str(), &actions, &attr, argv, environ);
+  const int error = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attr);
   if (error != 0 || slave == nullptr) fail(path);
@@ -79,11 +82,12 @@ void read_screen(int master, std::size_t screen_bytes, const std::string& path) 
 
 }  // namespace
 
-double time_to_screen(const std::string& path, std::size_t screen_bytes) {
+double time_to_screen(const std::vector<std::string>& command, std::size_t screen_bytes) {
+  const std::string& path = command.front();
   const auto pty = testsupport::open_pty(80, 25);
   if (!pty) fail("openpty");
   const auto start = Clock::now();
-  const pid_t pid = spawn_on(path, pty->master);
+  const pid_t pid = spawn_on(command, pty->master);
   close(pty->slave);
   read_screen(pty->master, screen_bytes, path);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();

@@ -5,11 +5,12 @@
 // No emulator reads it meanwhile, so the figure is the program's own and the kernel's.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace benchstart {
 
-// Milliseconds from the spawn to the arrival of the first `screen_bytes` bytes on an 80 by
-// 25 terminal; then the program is sent "0" and Enter and must end with 0.
-double time_to_screen(const std::string& path, std::size_t screen_bytes);
+// Milliseconds from the spawn of `command` to the arrival of the first `screen_bytes` bytes
+// on an 80 by 25 terminal; then the program is sent "0" and Enter and must end with 0.
+double time_to_screen(const std::vector<std::string>& command, std::size_t screen_bytes);
 
 }  // namespace benchstart
