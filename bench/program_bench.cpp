@@ -54,7 +54,7 @@ constexpr const char* kTerm = "xterm-256color";
 
 struct Settings {
   std::string json_path;
-  int runs = 21;                // start-up timings per program
+  int runs = 51;                // start-up timings per program
   int plain_runs = 11;          // plain-text runs per program
   int lines = 200000;           // non-matching lines in the plain-text input
   int echo_keys = 40;           // keys typed to each program for the echo times
