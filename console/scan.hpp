@@ -1,8 +1,8 @@
 #pragma once
 // The screen's search for the next byte it acts on rather than places. Text is almost
 // never such a byte, so the search looks at many bytes a step: eight in a 64-bit word
-// anywhere, sixteen in an SSE2 register where the processor has one. Both are kept apart
-// so the tests can hold each against the plain byte loop.
+// anywhere, thirty-two in two SSE2 registers where the processor has them. Both are kept
+// apart so the tests can hold each against the plain byte loop.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
