@@ -1,11 +1,15 @@
 // Whole-program figures: termdemo on a pseudo-terminal read back through libvterm, next to
-// the same menu job on a curses library, measured in the same run and alternated; and
-// termdemo's plain-text path next to two floor programs. Prints a table, and JSON to a file.
+// the same menu job on a curses library and a floor program in C, measured in the same run
+// and taken in turn; its builds linked three ways side by side; its plain-text path next
+// to floor programs; instruction counts from callgrind. Prints tables, the goals and
+// whether each is met, and JSON to a file. With --check it fails when a goal is missed.
 //
 // Usage: program_bench [--json FILE] [--runs N] [--plain-runs N] [--lines N] [--quick]
-//                      [--termdemo PATH] [--plain-only] [--show-bytes]
+//                      [--echo-keys N] [--callgrind-lines N] [--no-callgrind] [--check]
+//                      [--termdemo PATH] [--static-termdemo PATH] [--shared-termdemo PATH]
+//                      [--plain-only] [--show-bytes]
+#include <elf.h>
 #include <fcntl.h>
-#include <sys/ptrace.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,13 +25,19 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "plain_figures.hpp"
 #include "pty_harness.hpp"
+#include "start_timer.hpp"
+#include "stats.hpp"
 
 namespace {
 
@@ -44,17 +54,26 @@ constexpr const char* kTerm = "xterm-256color";
 
 struct Settings {
   std::string json_path;
-  int runs = 21;       // start-up timings per program
-  int plain_runs = 7;  // plain-text runs per program
-  int lines = 200000;  // non-matching lines in the plain-text input
+  int runs = 51;                // start-up timings per program
+  int plain_runs = 11;          // plain-text runs per program
+  int lines = 200000;           // non-matching lines in the plain-text input
+  int echo_keys = 40;           // keys typed to each program for the echo times
+  int callgrind_lines = 20000;  // lines of the plain-text input under callgrind
+  bool callgrind = true;
   double idle_seconds = 3.0;
   // The program measured: the one built with the bench unless --termdemo names another,
   // such as an earlier build to compare with.
   std::string termdemo = TERMDEMO_PATH;
+  // The same program linked otherwise (bench/run builds both): a static PIE, and with the
+  // C++ runtime as shared libraries.
+  std::string static_termdemo;
+  std::string shared_termdemo;
   // Only the plain-text path, for quick before-and-after runs of it.
   bool plain_only = false;
   // Each measured piece of terminal output, escaped, after the table.
   bool show_bytes = false;
+  // Fails when a goal is missed: a developer's check before stopping, not a test.
+  bool check = false;
 };
 
 [[noreturn]] void fail(const std::string& what) {
@@ -64,13 +83,6 @@ struct Settings {
 
 void require(const testing::AssertionResult& result, const std::string& step) {
   if (!result) fail(step + ": " + result.message());
-}
-
-double median(std::vector<double> values) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const std::size_t mid = values.size() / 2;
-  return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
 }
 
 // What reached the terminal between two moments.
@@ -290,9 +302,9 @@ struct MenuFigures {
   long peak_rss_kib = 0;
 };
 
-MenuFigures menu_session(const std::string& path, const Settings& settings) {
+MenuFigures menu_session(const std::vector<std::string>& command, const Settings& settings) {
   MenuFigures f;
-  PtySession pty({path}, terminal(80, 25));
+  PtySession pty(command, terminal(80, 25));
   wait_fresh_prompt(pty, "the first menu");
   const Mark start{0, 0};
   f.first_screen = since(pty, start);
@@ -312,14 +324,6 @@ MenuFigures menu_session(const std::string& path, const Settings& settings) {
   f.peak_rss_kib = peak_rss_kib(pty.pid());
   end_with_0(pty);
   return f;
-}
-
-double time_to_first_menu(const std::string& path) {
-  PtySession pty({path}, terminal(80, 25));
-  wait_fresh_prompt(pty, "the first menu");
-  const double ms = std::chrono::duration<double, std::milli>(Clock::now() - pty.started()).count();
-  end_with_0(pty);
-  return ms;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -548,131 +552,104 @@ ResizeFigures resizes(const Settings& settings) {
 }
 
 // ---------------------------------------------------------------------------------------
-// The plain-text path: input from a file, output to /dev/null.
+// Start-up, memory and echo of every program on the terminal, taken in turn.
 
-struct PlainRun {
-  double wall_ms = 0;
-  double cpu_ms = 0;
-  long peak_rss_kib = 0;
+struct TerminalProgram {
+  std::string name;
+  std::vector<std::string> command;
+  bool is_termdemo = false;
 };
 
-// With `peak_memory`, the child is stopped at its exit to read its peak resident set:
-// wait4's figure would count the bench's own pages the child had before exec.
-PlainRun run_plain(const std::vector<std::string>& command, const std::string& input,
-                   const std::string& output, bool peak_memory = false) {
-  const std::string& path = command.front();
-  std::vector<char*> argv;
-  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
-  const int in = open(input.c_str(), O_RDONLY | O_CLOEXEC);
-  const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (in < 0 || out < 0) fail("opening the plain-text files");
-  const auto start = Clock::now();
-  const pid_t child = fork();
-  if (child < 0) fail("fork");
-  if (child == 0) {
-    if (dup2(in, 0) < 0 || dup2(out, 1) < 0) _exit(126);
-    if (peak_memory && ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) < 0) _exit(126);
-    execv(path.c_str(), argv.data());
-    _exit(127);
+constexpr const char* kNormal = "termdemo";
+constexpr const char* kStaticPie = "termdemo, static PIE";
+constexpr const char* kShared = "termdemo, shared runtimes";
+constexpr const char* kCurses = "curses menu";
+constexpr const char* kFloor = "floor";
+constexpr const char* kAskingFloor = "floor, asking where the cursor is";
+
+std::vector<TerminalProgram> terminal_programs(const Settings& settings) {
+  std::vector<TerminalProgram> programs = {{kNormal, {settings.termdemo}, true}};
+  if (!settings.static_termdemo.empty()) {
+    programs.push_back({kStaticPie, {settings.static_termdemo}, true});
   }
-  int status = 0;
-  rusage usage{};
-  long peak_kib = 0;
-  const auto wait_child = [&] {
-    while (wait4(child, &status, 0, &usage) < 0) {
-      if (errno != EINTR) fail("wait4");
-    }
-    return status;
-  };
-  if (peak_memory) {
-    wait_child();  // stopped at the exec
-    if (!WIFSTOPPED(status)) fail(path + " did not start");
-    ptrace(PTRACE_SETOPTIONS, child, nullptr, reinterpret_cast<void*>(PTRACE_O_TRACEEXIT));
-    ptrace(PTRACE_CONT, child, nullptr, nullptr);
-    for (int stop = wait_child(); WIFSTOPPED(stop); stop = wait_child()) {
-      long deliver = 0;
-      if (stop >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
-        peak_kib = peak_rss_kib(child);
-      } else {
-        deliver = WSTOPSIG(stop);
-      }
-      ptrace(PTRACE_CONT, child, nullptr, reinterpret_cast<void*>(deliver));
-    }
-  } else {
-    wait_child();
+  if (!settings.shared_termdemo.empty()) {
+    programs.push_back({kShared, {settings.shared_termdemo}, true});
   }
-  const auto end = Clock::now();
-  close(in);
-  close(out);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    fail(path + " " + termtest::describe_status(status));
-  }
-  const auto ms = [](const timeval& t) { return t.tv_sec * 1e3 + t.tv_usec / 1e3; };
-  return {std::chrono::duration<double, std::milli>(end - start).count(),
-          ms(usage.ru_utime) + ms(usage.ru_stime), peak_kib};
+  programs.push_back({kCurses, {CURSES_MENU_PATH}});
+  programs.push_back({kFloor, {START_FLOOR_PATH}});
+  // The floor doing the one thing more that termdemo must: the cursor question.
+  programs.push_back({kAskingFloor, {START_FLOOR_PATH, "--ask"}});
+  return programs;
 }
 
-std::string file_contents(const std::string& path) {
+// Every program's time to its complete first screen (of the size its session found), run
+// by run in turn.
+std::vector<std::vector<double>> start_up_times(const std::vector<TerminalProgram>& programs,
+                                                const std::vector<MenuFigures>& sessions,
+                                                int runs) {
+  std::vector<std::vector<double>> ms(programs.size());
+  for (int i = 0; i < runs; ++i) {
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      const auto bytes = static_cast<std::size_t>(sessions[p].first_screen.bytes);
+      ms[p].push_back(benchstart::time_to_screen(programs[p].command, bytes));
+    }
+  }
+  return ms;
+}
+
+// Every program at its prompt at once; a key to each in turn, timed from the moment the
+// terminal has it to the moment its echo is back.
+std::vector<std::vector<double>> echo_times(const std::vector<TerminalProgram>& programs,
+                                            int keys) {
+  std::vector<std::unique_ptr<PtySession>> sessions;
+  for (const TerminalProgram& program : programs) {
+    sessions.push_back(std::make_unique<PtySession>(program.command, terminal(80, 25)));
+    wait_fresh_prompt(*sessions.back(), program.name + "'s first menu");
+  }
+  std::vector<std::vector<double>> ms(programs.size());
+  for (int k = 1; k <= keys; ++k) {
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      PtySession& pty = *sessions[p];
+      const auto sent = Clock::now();
+      pty.send("x");
+      require(pty.wait_for("an echo",
+                           [&] {
+                             return pty.cursor() == Position{k + 1, 11};
+                           }),
+              programs[p].name + "'s echo");
+      ms[p].push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());
+    }
+  }
+  for (const auto& pty : sessions) {
+    pty->send("\r");
+    wait_fresh_prompt(*pty, "the menu after the keys");
+    end_with_0(*pty);
+  }
+  return ms;
+}
+
+// The size of the program's file, and of what it loads.
+struct FileSize {
+  long file = 0;
+  long loaded = 0;  // the loadable segments' bytes in memory
+};
+
+FileSize size_of(const std::string& path) {
+  FileSize size;
   std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
-struct PlainFigures {
-  long passes = 0;
-  long bytes = 0;
-  bool same_bytes = false;
-  // termdemo, the floor writing each pass at once, the floor writing line by line.
-  std::vector<double> ms[3], cpu_ms[3];
-  long rss_kib[3] = {0, 0, 0};
-
-  double per_pass_us(const std::vector<double>& values) const {
-    return median(values) * 1e3 / static_cast<double>(passes);
+  const std::string elf((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size.file = static_cast<long>(elf.size());
+  Elf64_Ehdr header{};
+  if (elf.size() < sizeof header) return size;
+  std::memcpy(&header, elf.data(), sizeof header);
+  for (int i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr ph{};
+    const std::size_t at = header.e_phoff + static_cast<std::size_t>(i) * header.e_phentsize;
+    if (at + sizeof ph > elf.size()) break;
+    std::memcpy(&ph, elf.data() + at, sizeof ph);
+    if (ph.p_type == PT_LOAD) size.loaded += static_cast<long>(ph.p_memsz);
   }
-};
-
-PlainFigures plain_path(const Settings& settings) {
-  PlainFigures f;
-  char dir_template[] = "/tmp/termdemo-bench-XXXXXX";
-  const char* dir = mkdtemp(dir_template);
-  if (dir == nullptr) fail("mkdtemp");
-  const std::string input = std::string(dir) + "/input";
-  {
-    std::ofstream lines(input, std::ios::binary);
-    for (int i = 0; i < settings.lines; ++i) lines << "x\n";
-    lines << "0\n";
-  }
-  f.passes = settings.lines + 1L;
-  const std::vector<std::string> programs[3] = {
-      {settings.termdemo}, {PLAIN_FLOOR_PATH}, {PLAIN_FLOOR_PATH, "--lines"}};
-  // The three must write the same bytes for the comparison to mean anything.
-  std::string first;
-  f.same_bytes = true;
-  for (int p = 0; p < 3; ++p) {
-    const std::string out = std::string(dir) + "/out";
-    f.rss_kib[p] = run_plain(programs[p], input, out, true).peak_rss_kib;
-    const std::string bytes = file_contents(out);
-    std::remove(out.c_str());
-    if (p == 0) {
-      first = bytes;
-    } else if (bytes != first) {
-      f.same_bytes = false;
-    }
-  }
-  f.bytes = static_cast<long>(first.size());
-  for (int i = 0; i < settings.plain_runs; ++i) {
-    // Alternated, so a change in the machine's load falls on all three.
-    for (int p = 0; p < 3; ++p) {
-      const PlainRun run = run_plain(programs[p], input, "/dev/null");
-      f.ms[p].push_back(run.wall_ms);
-      f.cpu_ms[p].push_back(run.cpu_ms);
-    }
-  }
-  std::remove(input.c_str());
-  rmdir(dir);
-  return f;
+  return size;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -700,48 +677,260 @@ Least least_pass() {
 }
 
 // ---------------------------------------------------------------------------------------
-// Report.
+// The plain-text programs.
 
-std::string fixed(double value, int decimals = 2) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", decimals, value);
-  return text;
+// The goal's reference is the loop with the C library's own buffering; the other two are
+// floors tuned to termdemo's 64 KiB blocks.
+constexpr const char* kPlainOneWrite = "floor: one write a pass, 64 KiB buffer";
+constexpr const char* kPlainLines = "floor: fwrite and putc a line, 64 KiB buffer";
+constexpr const char* kPlainFputs = "getline/fputs loop";
+
+std::vector<benchplain::Program> plain_programs(const Settings& settings) {
+  std::vector<benchplain::Program> programs = {{kNormal, {settings.termdemo}}};
+  if (!settings.static_termdemo.empty())
+    programs.push_back({kStaticPie, {settings.static_termdemo}});
+  if (!settings.shared_termdemo.empty()) programs.push_back({kShared, {settings.shared_termdemo}});
+  programs.push_back({kPlainOneWrite, {PLAIN_FLOOR_PATH}});
+  programs.push_back({kPlainLines, {PLAIN_FLOOR_PATH, "--lines"}});
+  programs.push_back({kPlainFputs, {PLAIN_FLOOR_PATH, "--fputs"}});
+  return programs;
 }
+
+benchplain::Options plain_options(const Settings& settings) {
+  benchplain::Options options;
+  options.lines = settings.lines;
+  options.runs = settings.plain_runs;
+  options.callgrind_lines = settings.callgrind_lines;
+  options.callgrind = settings.callgrind;
+  return options;
+}
+
+// ---------------------------------------------------------------------------------------
+// Everything measured.
+
+struct Measured {
+  std::vector<TerminalProgram> programs;
+  std::vector<std::vector<double>> start_ms;
+  std::vector<MenuFigures> sessions;
+  std::vector<std::vector<double>> echo_ms;
+  std::vector<std::optional<long>> start_instructions;
+  std::vector<FileSize> sizes;
+  TermdemoFigures td;
+  ResizeFigures rs;
+  benchplain::Figures plain;
+
+  std::optional<std::size_t> find(const std::string& name) const {
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      if (programs[p].name == name) return p;
+    }
+    return std::nullopt;
+  }
+  std::size_t at(const std::string& name) const {
+    const auto p = find(name);
+    if (!p) fail("no program named " + name);
+    return *p;
+  }
+  const MenuFigures& session(const std::string& name) const { return sessions[at(name)]; }
+  benchstats::Spread start_ratio(const std::string& a, const std::string& b) const {
+    return benchstats::ratio_spread(start_ms[at(a)], start_ms[at(b)]);
+  }
+};
+
+Measured measure(const Settings& settings) {
+  Measured m;
+  m.programs = terminal_programs(settings);
+  for (const TerminalProgram& program : m.programs) {
+    m.sessions.push_back(menu_session(program.command, settings));
+    const bool count = program.is_termdemo && settings.callgrind;
+    m.start_instructions.push_back(count ? benchplain::start_up_instructions(program.command)
+                                         : std::nullopt);
+    m.sizes.push_back(size_of(program.command.front()));
+  }
+  m.start_ms = start_up_times(m.programs, m.sessions, settings.runs);
+  m.echo_ms = echo_times(m.programs, settings.echo_keys);
+  option_1(m.td, settings);
+  option_7(m.td, settings);
+  window_scroll(m.td, settings);
+  colour_pass_and_readkey(m.td, settings);
+  m.rs = resizes(settings);
+  m.plain = benchplain::measure(plain_programs(settings), plain_options(settings));
+  return m;
+}
+
+// ---------------------------------------------------------------------------------------
+// Tables.
+
+using benchstats::describe;
+using benchstats::fixed;
 
 std::string ratio(double ours, double theirs) {
   if (theirs == 0) return ours == 0 ? "1.00" : "-";
   return fixed(ours / theirs);
 }
 
-class Report {
+// A table in Markdown, the first column to the left, the others to the right.
+class Table {
  public:
-  void row(const std::string& what, const std::string& termdemo, const std::string& other,
-           const std::string& ratio_text) {
-    rows_.push_back({what, termdemo, other, ratio_text});
+  explicit Table(std::vector<std::string> header) : rows_{std::move(header)} {}
+  void row(std::vector<std::string> cells) {
+    cells.resize(rows_.front().size());
+    rows_.push_back(std::move(cells));
   }
   void print() const {
-    std::size_t w[4] = {0, 0, 0, 0};
+    std::vector<std::size_t> w(rows_.front().size(), 0);
     for (const auto& r : rows_) {
-      for (int i = 0; i < 4; ++i) w[i] = std::max(w[i], r[static_cast<std::size_t>(i)].size());
+      for (std::size_t i = 0; i < r.size(); ++i) w[i] = std::max(w[i], r[i].size());
     }
     for (const auto& r : rows_) {
-      std::printf("| %-*s | %*s | %*s | %*s |\n", static_cast<int>(w[0]), r[0].c_str(),
-                  static_cast<int>(w[1]), r[1].c_str(), static_cast<int>(w[2]), r[2].c_str(),
-                  static_cast<int>(w[3]), r[3].c_str());
-      if (&r == &rows_.front()) {
-        std::printf("|%s|%s:|%s:|%s:|\n", std::string(w[0] + 2, '-').c_str(),
-                    std::string(w[1] + 1, '-').c_str(), std::string(w[2] + 1, '-').c_str(),
-                    std::string(w[3] + 1, '-').c_str());
+      for (std::size_t i = 0; i < r.size(); ++i) {
+        std::printf(i == 0 ? "| %-*s " : "| %*s ", static_cast<int>(w[i]), r[i].c_str());
       }
+      std::printf("|\n");
+      if (&r != &rows_.front()) continue;
+      for (std::size_t i = 0; i < r.size(); ++i) {
+        std::printf("|%s%s", std::string(w[i] + 1, '-').c_str(), i == 0 ? "-" : ":");
+      }
+      std::printf("|\n");
     }
+    std::printf("\n");
   }
 
  private:
-  std::vector<std::array<std::string, 4>> rows_;
+  std::vector<std::vector<std::string>> rows_;
 };
 
 std::string bytes_writes(const Output& o) {
   return std::to_string(o.bytes) + " B / " + std::to_string(o.writes) + " w";
+}
+
+std::string controls_text(const Controls& c) {
+  return std::to_string(c.sgr) + " / " + std::to_string(c.moves) + " / " + std::to_string(c.other);
+}
+
+std::string over_least(long bytes, long least) {
+  return std::to_string(least) + " (+" +
+         fixed(100.0 * static_cast<double>(bytes - least) / static_cast<double>(least), 1) + "%)";
+}
+
+std::string cpu_text(const CpuUse& c) {
+  return fixed(c.cpu_ms, 3) + " / " + std::to_string(c.wakeups);
+}
+
+std::string kib_ratio(long a, long b) {
+  return ratio(static_cast<double>(a), static_cast<double>(b));
+}
+
+void add_pass_rows(Table& t, const MenuFigures& ours, const MenuFigures& theirs) {
+  const Least least = least_pass();
+  t.row({"first screen (start to complete menu)", bytes_writes(ours.first_screen),
+         bytes_writes(theirs.first_screen),
+         kib_ratio(ours.first_screen.bytes, theirs.first_screen.bytes)});
+  t.row({"echo of one typed key", bytes_writes(ours.echo), bytes_writes(theirs.echo),
+         kib_ratio(ours.echo.bytes, theirs.echo.bytes)});
+  t.row({"menu pass: bytes (Enter to complete menu)", std::to_string(ours.pass.bytes),
+         std::to_string(theirs.pass.bytes), kib_ratio(ours.pass.bytes, theirs.pass.bytes)});
+  t.row({"menu pass: write calls", std::to_string(ours.pass.writes),
+         std::to_string(theirs.pass.writes), kib_ratio(ours.pass.writes, theirs.pass.writes)});
+  t.row({"menu pass: SGR / cursor moves / other sequences",
+         controls_text(controls_in(ours.pass.data)), controls_text(controls_in(theirs.pass.data))});
+  t.row({"menu pass: least possible (" + std::to_string(least.texts) + " text + " +
+             std::to_string(least.line_ends) + " CR LF + " + std::to_string(least.clear) +
+             " clear)",
+         over_least(ours.pass.bytes, least.pass()), over_least(theirs.pass.bytes, least.pass())});
+}
+
+void print_terminal_table(const Measured& m, const Settings& settings) {
+  const MenuFigures& ours = m.session(kNormal);
+  const MenuFigures& theirs = m.session(kCurses);
+  Table t({"80x25, TERM=" + std::string(kTerm), "termdemo", "curses menu", "ratio"});
+  add_pass_rows(t, ours, theirs);
+  t.row({"time to first screen, median (quartiles) of " + std::to_string(settings.runs) + ", ms",
+         describe(benchstats::spread_of(m.start_ms[m.at(kNormal)])),
+         describe(benchstats::spread_of(m.start_ms[m.at(kCurses)])),
+         describe(m.start_ratio(kNormal, kCurses))});
+  t.row({"echo of a key, median (quartiles) of " + std::to_string(settings.echo_keys) + ", ms",
+         describe(benchstats::spread_of(m.echo_ms[m.at(kNormal)]), 3),
+         describe(benchstats::spread_of(m.echo_ms[m.at(kCurses)]), 3),
+         describe(benchstats::ratio_spread(m.echo_ms[m.at(kNormal)], m.echo_ms[m.at(kCurses)]))});
+  const std::string idle = fixed(settings.idle_seconds, 0) + " s";
+  t.row({"CPU waiting " + idle + " at the prompt (ms / wake-ups)", cpu_text(ours.idle_prompt),
+         cpu_text(theirs.idle_prompt), ratio(ours.idle_prompt.cpu_ms, theirs.idle_prompt.cpu_ms)});
+  t.row({"peak memory, max RSS (KiB)", std::to_string(ours.peak_rss_kib),
+         std::to_string(theirs.peak_rss_kib), kib_ratio(ours.peak_rss_kib, theirs.peak_rss_kib)});
+  t.print();
+}
+
+void add_resize_rows(Table& t, const ResizeFigures& rs) {
+  t.row({"screen drawn again at the menu, after a continue", bytes_writes(rs.after_continue)});
+  t.row({"  after a resize to 60x20 / back to 80x25",
+         bytes_writes(rs.after_shrink) + " / " + bytes_writes(rs.after_grow)});
+  t.row({std::to_string(rs.storm_resizes) + " resizes in " + fixed(rs.storm_ms, 0) +
+             " ms at the menu: CPU ms / wake-ups",
+         fixed(rs.storm_cpu.cpu_ms, 3) + " / " + std::to_string(rs.storm_cpu.wakeups)});
+  t.row({"  redraws / bytes",
+         std::to_string(rs.storm_redraws) + " / " + std::to_string(rs.storm_bytes)});
+  t.row({"silent terminal resized every 20 ms: to the first menu (ms)", fixed(rs.silent_start_ms)});
+}
+
+void print_termdemo_table(const Measured& m, const Settings& settings) {
+  const TermdemoFigures& td = m.td;
+  Table t({"termdemo alone", "bytes / writes"});
+  t.row({"menu pass in light blue, after option 5", bytes_writes(td.colour_pass)});
+  t.row({"  its SGR sequences", std::to_string(controls_in(td.colour_pass.data).sgr)});
+  t.row({"option 1 after its key (row deleted, next menu)", bytes_writes(td.option1_key)});
+  t.row({"option 7, Enter to first prompt", bytes_writes(td.option7[0])});
+  t.row({"option 7, first key to second prompt", bytes_writes(td.option7[1])});
+  t.row({"option 7, second key to next menu", bytes_writes(td.option7[2])});
+  const long bytes = td.option7[0].bytes + td.option7[1].bytes + td.option7[2].bytes;
+  const long writes = td.option7[0].writes + td.option7[1].writes + td.option7[2].writes;
+  t.row({"option 7 as a whole", std::to_string(bytes) + " B / " + std::to_string(writes) + " w"});
+  t.row({"one scroll of the 21x11 window (80x24)", bytes_writes(td.scroll)});
+  t.row({"  cells it changes inside / outside the window",
+         std::to_string(td.scroll_inside) + " / " + std::to_string(td.scroll_outside)});
+  t.row({"CPU waiting " + fixed(settings.idle_seconds, 0) + " s in ReadKey (ms / wake-ups)",
+         cpu_text(td.idle_readkey)});
+  add_resize_rows(t, m.rs);
+  t.print();
+}
+
+std::string count_text(const std::optional<long>& n) {
+  return n ? std::to_string(*n) : "-";
+}
+
+// Start-up, size and memory by the way the program is linked, next to the others.
+void print_link_table(const Measured& m, const Settings& settings) {
+  Table t({"start-up, " + std::to_string(settings.runs) + " runs in turn", "file (KiB)",
+           "loaded (KiB)", "first screen, ms", "x curses menu", "x floor", "x asking floor",
+           "instructions", "max RSS (KiB)", "RSS x curses"});
+  const std::size_t curses = m.at(kCurses);
+  for (std::size_t p = 0; p < m.programs.size(); ++p) {
+    const std::string& name = m.programs[p].name;
+    t.row({name, std::to_string(m.sizes[p].file / 1024), std::to_string(m.sizes[p].loaded / 1024),
+           describe(benchstats::spread_of(m.start_ms[p])), describe(m.start_ratio(name, kCurses)),
+           describe(m.start_ratio(name, kFloor)), describe(m.start_ratio(name, kAskingFloor)),
+           count_text(m.start_instructions[p]), std::to_string(m.sessions[p].peak_rss_kib),
+           kib_ratio(m.sessions[p].peak_rss_kib, m.sessions[curses].peak_rss_kib)});
+  }
+  t.print();
+}
+
+void print_plain_table(const benchplain::Figures& plain, const Settings& settings) {
+  Table t({"plain text: " + std::to_string(plain.passes) + " passes to /dev/null, " +
+               std::to_string(settings.plain_runs) + " runs in turn",
+           "us a pass", "CPU us a pass", "x getline/fputs loop", "x fwrite/putc floor",
+           "instructions a pass", "max RSS (KiB)"});
+  const std::size_t loop = plain.index(kPlainFputs);
+  const std::size_t lines = plain.index(kPlainLines);
+  for (std::size_t p = 0; p < plain.programs.size(); ++p) {
+    const auto& n = plain.instructions_per_pass[p];
+    t.row({plain.programs[p].name, describe(plain.us_per_pass(p), 3),
+           describe(plain.cpu_us_per_pass(p), 3), describe(plain.ratio(p, loop)),
+           describe(plain.ratio(p, lines)), n ? fixed(*n, 0) : "-",
+           std::to_string(plain.rss_kib[p])});
+  }
+  t.row({"  the same bytes from all (" + std::to_string(plain.bytes) + ")",
+         plain.same_bytes ? "yes" : "NO"});
+  t.print();
 }
 
 class Json {
@@ -796,42 +985,147 @@ class Json {
   bool first_ = true;
 };
 
-void add_plain_rows(Report& r, const PlainFigures& plain, const Settings& settings) {
-  double wall[3], cpu[3];
-  for (int p = 0; p < 3; ++p) {
-    wall[p] = plain.per_pass_us(plain.ms[p]);
-    cpu[p] = plain.per_pass_us(plain.cpu_ms[p]);
+// ---------------------------------------------------------------------------------------
+// Goals: each a ratio measured in this run, programs in turn, or an instruction count.
+
+struct Goal {
+  std::string figure;
+  std::string goal;
+  std::string measured;
+  bool met = false;
+};
+
+Goal ratio_goal(const std::string& figure, const std::string& goal, const benchstats::Spread& r,
+                double limit) {
+  return {figure, goal, describe(r) + "x", r.count > 0 && r.median <= limit};
+}
+
+Goal count_goal(const std::string& figure, const std::string& goal, std::optional<double> n,
+                double limit) {
+  if (!n) return {figure, goal, "not measured (no valgrind)", false};
+  return {figure, goal, fixed(*n, 0), *n <= limit};
+}
+
+Goal not_measured(const std::string& figure, const std::string& goal) {
+  return {figure, goal, "not measured (no --static-termdemo)", false};
+}
+
+double rss_ratio(const Measured& m, const std::string& name) {
+  return static_cast<double>(m.session(name).peak_rss_kib) /
+         static_cast<double>(m.session(kCurses).peak_rss_kib);
+}
+
+std::optional<double> start_count(const Measured& m, const std::string& name) {
+  const auto n = m.start_instructions[m.at(name)];
+  return n ? std::optional<double>(static_cast<double>(*n)) : std::nullopt;
+}
+
+void add_static_goals(std::vector<Goal>& goals, const Measured& m) {
+  const std::string figure = "start-up, the static PIE";
+  if (!m.find(kStaticPie)) {
+    goals.push_back(not_measured(figure, "<= 0.6x the curses menu, <= 1.0x the floor"));
+    goals.push_back(not_measured("start-up instructions, static", "<= 120,000"));
+    goals.push_back(not_measured("peak memory at the prompt, static", "<= 0.6x the curses menu"));
+    return;
   }
-  r.row("plain text: " + std::to_string(plain.passes) + " passes to /dev/null", "termdemo", "floor",
-        "ratio");
-  r.row("  same bytes (" + std::to_string(plain.bytes) + ")", plain.same_bytes ? "yes" : "NO", "",
-        "");
-  r.row("  time per pass, median of " + std::to_string(settings.plain_runs) + " (us)",
-        fixed(wall[0], 3), fixed(wall[1], 3), ratio(wall[0], wall[1]));
-  r.row("  CPU per pass (us)", fixed(cpu[0], 3), fixed(cpu[1], 3), ratio(cpu[0], cpu[1]));
-  r.row("  time per pass, floor writing line by line (us)", fixed(wall[0], 3), fixed(wall[2], 3),
-        ratio(wall[0], wall[2]));
-  r.row("  CPU per pass, floor writing line by line (us)", fixed(cpu[0], 3), fixed(cpu[2], 3),
-        ratio(cpu[0], cpu[2]));
-  r.row("  peak memory, max RSS (KiB)", std::to_string(plain.rss_kib[0]),
-        std::to_string(plain.rss_kib[1]),
-        ratio(static_cast<double>(plain.rss_kib[0]), static_cast<double>(plain.rss_kib[1])));
+  goals.push_back(
+      ratio_goal(figure, "<= 0.6x the curses menu", m.start_ratio(kStaticPie, kCurses), 0.6));
+  goals.push_back(ratio_goal(figure, "<= 1.0x the floor", m.start_ratio(kStaticPie, kFloor), 1.0));
+  goals.push_back(count_goal("start-up instructions, static", "<= 120,000",
+                             start_count(m, kStaticPie), 120000));
+  const double rss = rss_ratio(m, kStaticPie);
+  goals.push_back({"peak memory at the prompt, static", "<= 0.6x the curses menu", fixed(rss) + "x",
+                   rss <= 0.6});
 }
 
-void add_resize_rows(Report& r, const ResizeFigures& rs) {
-  r.row("screen drawn again at the menu, after a continue", bytes_writes(rs.after_continue), "",
-        "");
-  r.row("  after a resize to 60x20 / back to 80x25",
-        bytes_writes(rs.after_shrink) + " / " + bytes_writes(rs.after_grow), "", "");
-  r.row(std::to_string(rs.storm_resizes) + " resizes in " + fixed(rs.storm_ms, 0) +
-            " ms at the menu: CPU ms / wake-ups",
-        fixed(rs.storm_cpu.cpu_ms, 3) + " / " + std::to_string(rs.storm_cpu.wakeups), "", "");
-  r.row("  redraws / bytes",
-        std::to_string(rs.storm_redraws) + " / " + std::to_string(rs.storm_bytes), "", "");
-  r.row("silent terminal resized every 20 ms: to the first menu (ms)", fixed(rs.silent_start_ms),
-        "", "");
+void add_plain_goals(std::vector<Goal>& goals, const benchplain::Figures& plain) {
+  const std::size_t ours = plain.index(kNormal);
+  goals.push_back(ratio_goal("plain path", "<= 1.3x a getline/fputs loop",
+                             plain.ratio(ours, plain.index(kPlainFputs)), 1.3));
+  goals.push_back(count_goal("plain path, instructions a pass", "<= 3,600",
+                             plain.instructions_per_pass[ours], 3600));
+  goals.push_back({"plain path, the same bytes as the floors", "yes",
+                   plain.same_bytes ? "yes" : "NO", plain.same_bytes});
 }
 
+bool idle(const CpuUse& c) {
+  return c.cpu_ms == 0 && c.wakeups == 0;
+}
+
+void add_kept_goals(std::vector<Goal>& goals, const Measured& m) {
+  const MenuFigures& ours = m.session(kNormal);
+  goals.push_back({"kept: a menu pass", "490 B in 1 write", bytes_writes(ours.pass),
+                   ours.pass.bytes == 490 && ours.pass.writes == 1});
+  goals.push_back({"kept: the echo of a key", "1 B in 1 write", bytes_writes(ours.echo),
+                   ours.echo.bytes == 1 && ours.echo.writes == 1});
+  const bool still = idle(ours.idle_prompt) && idle(m.td.idle_readkey);
+  goals.push_back({"kept: CPU while waiting at the prompt and in ReadKey", "0 ms, 0 wake-ups",
+                   cpu_text(ours.idle_prompt) + ", " + cpu_text(m.td.idle_readkey), still});
+  // The floor's echo is one read and one write: a round trip through the terminal.
+  goals.push_back(
+      ratio_goal("kept: key echo within one pty round trip", "<= 1.5x the floor's echo",
+                 benchstats::ratio_spread(m.echo_ms[m.at(kNormal)], m.echo_ms[m.at(kFloor)]), 1.5));
+}
+
+std::vector<Goal> goals_of(const Measured& m) {
+  std::vector<Goal> goals;
+  goals.push_back(ratio_goal("start-up, the normal build", "<= 0.85x the curses menu",
+                             m.start_ratio(kNormal, kCurses), 0.85));
+  add_static_goals(goals, m);
+  goals.push_back(count_goal("start-up instructions, normal build", "<= 300,000",
+                             start_count(m, kNormal), 300000));
+  const double rss = rss_ratio(m, kNormal);
+  goals.push_back({"peak memory at the prompt, normal build", "<= 1.0x the curses menu",
+                   fixed(rss) + "x", rss <= 1.0});
+  add_plain_goals(goals, m.plain);
+  add_kept_goals(goals, m);
+  return goals;
+}
+
+void print_goals(const std::vector<Goal>& goals) {
+  Table t({"goal", "wanted", "measured", "met"});
+  for (const Goal& g : goals) t.row({g.figure, g.goal, g.measured, g.met ? "yes" : "NO"});
+  t.print();
+}
+
+bool all_met(const std::vector<Goal>& goals) {
+  return std::all_of(goals.begin(), goals.end(), [](const Goal& g) { return g.met; });
+}
+
+void json_spread(Json& j, const std::string& key, const benchstats::Spread& s) {
+  j.begin(key);
+  j.number("median", s.median);
+  j.number("first_quartile", s.low);
+  j.number("third_quartile", s.high);
+  j.integer("runs", s.count);
+  j.end();
+}
+
+void json_session(Json& j, const MenuFigures& f) {
+  j.output("first_screen", f.first_screen);
+  j.output("echo_of_one_key", f.echo);
+  j.output("menu_pass", f.pass);
+  const Controls c = controls_in(f.pass.data);
+  j.integer("menu_pass_sgr", c.sgr);
+  j.integer("menu_pass_moves", c.moves);
+  j.cpu("idle_at_prompt", f.idle_prompt);
+  j.integer("peak_rss_kib", f.peak_rss_kib);
+}
+
+void json_termdemo_alone(Json& j, const TermdemoFigures& td) {
+  j.cpu("idle_in_readkey", td.idle_readkey);
+  j.output("menu_pass_in_colour", td.colour_pass);
+  j.integer("menu_pass_in_colour_sgr", controls_in(td.colour_pass.data).sgr);
+  j.output("option_1_after_key", td.option1_key);
+  j.output("option_7_to_first_prompt", td.option7[0]);
+  j.output("option_7_to_second_prompt", td.option7[1]);
+  j.output("option_7_to_next_menu", td.option7[2]);
+  j.output("window_scroll", td.scroll);
+  j.integer("window_scroll_cells_inside", td.scroll_inside);
+  j.integer("window_scroll_cells_outside", td.scroll_outside);
+}
+
+// Each program on the terminal: its session, start-up, echo, size and instructions.
 void add_resize_json(Json& j, const ResizeFigures& rs) {
   j.output("redraw_after_continue", rs.after_continue);
   j.output("redraw_after_resize_to_60x20", rs.after_shrink);
@@ -844,6 +1138,109 @@ void add_resize_json(Json& j, const ResizeFigures& rs) {
   j.integer("bytes", rs.storm_bytes);
   j.end();
   j.number("silent_terminal_resized_every_20ms_first_menu_ms", rs.silent_start_ms);
+}
+
+void json_terminal(Json& j, const Measured& m) {
+  j.begin("terminal");
+  for (std::size_t p = 0; p < m.programs.size(); ++p) {
+    const std::string& name = m.programs[p].name;
+    j.begin(name);
+    json_session(j, m.sessions[p]);
+    json_spread(j, "time_to_first_menu_ms", benchstats::spread_of(m.start_ms[p]));
+    json_spread(j, "time_to_first_menu_to_curses", m.start_ratio(name, kCurses));
+    json_spread(j, "time_to_first_menu_to_floor", m.start_ratio(name, kFloor));
+    json_spread(j, "echo_ms", benchstats::spread_of(m.echo_ms[p]));
+    j.integer("file_bytes", m.sizes[p].file);
+    j.integer("loaded_bytes", m.sizes[p].loaded);
+    if (m.start_instructions[p]) j.integer("start_up_instructions", *m.start_instructions[p]);
+    if (name == kNormal) {
+      json_termdemo_alone(j, m.td);
+      add_resize_json(j, m.rs);
+    }
+    j.end();
+  }
+  j.end();
+}
+
+void json_plain(Json& j, const benchplain::Figures& plain) {
+  j.begin("plain_text");
+  j.integer("passes", plain.passes);
+  j.integer("bytes", plain.bytes);
+  j.boolean("same_bytes", plain.same_bytes);
+  const std::size_t loop = plain.index(kPlainFputs);
+  for (std::size_t p = 0; p < plain.programs.size(); ++p) {
+    j.begin(plain.programs[p].name);
+    json_spread(j, "us_per_pass", plain.us_per_pass(p));
+    json_spread(j, "cpu_us_per_pass", plain.cpu_us_per_pass(p));
+    json_spread(j, "to_getline_fputs_loop", plain.ratio(p, loop));
+    if (plain.instructions_per_pass[p])
+      j.number("instructions_per_pass", *plain.instructions_per_pass[p]);
+    j.integer("peak_rss_kib", plain.rss_kib[p]);
+    j.end();
+  }
+  j.end();
+}
+
+void json_goals(Json& j, const std::vector<Goal>& goals) {
+  j.begin("goals");
+  for (const Goal& g : goals) {
+    j.begin(g.figure + ": " + g.goal);
+    j.string("measured", g.measured);
+    j.boolean("met", g.met);
+    j.end();
+  }
+  j.end();
+}
+
+void write_json(const std::string& path, const std::string& json) {
+  if (path.empty()) return;
+  std::ofstream out(path);
+  out << json;
+  if (!out) fail("writing " + path);
+}
+
+void show_bytes(const Measured& m) {
+  const std::pair<const char*, const Output*> pieces[] = {
+      {"termdemo first screen", &m.session(kNormal).first_screen},
+      {"termdemo menu pass", &m.session(kNormal).pass},
+      {"curses menu first screen", &m.session(kCurses).first_screen},
+      {"curses menu pass", &m.session(kCurses).pass},
+      {"termdemo menu pass in light blue", &m.td.colour_pass},
+      {"termdemo option 1 after its key", &m.td.option1_key},
+      {"termdemo option 7 to first prompt", &m.td.option7[0]},
+      {"termdemo option 7 to second prompt", &m.td.option7[1]},
+      {"termdemo option 7 to next menu", &m.td.option7[2]},
+      {"termdemo scroll of the 21x11 window", &m.td.scroll},
+      {"termdemo redraw after a continue", &m.rs.after_continue},
+      {"termdemo redraw after a resize to 60x20", &m.rs.after_shrink},
+      {"termdemo redraw after a resize to 80x25", &m.rs.after_grow},
+  };
+  for (const auto& [name, output] : pieces) {
+    std::printf("\n%s (%ld bytes):\n%s\n", name, output->bytes,
+                termtest::escaped(output->data).c_str());
+  }
+}
+
+bool parse_flag(Settings& s, const std::string& arg) {
+  if (arg == "--show-bytes") {
+    s.show_bytes = true;
+  } else if (arg == "--plain-only") {
+    s.plain_only = true;
+  } else if (arg == "--check") {
+    s.check = true;
+  } else if (arg == "--no-callgrind") {
+    s.callgrind = false;
+  } else if (arg == "--quick") {
+    s.runs = 5;
+    s.plain_runs = 3;
+    s.lines = 20000;
+    s.idle_seconds = 1;
+    s.echo_keys = 8;
+    s.callgrind_lines = 2000;
+  } else {
+    return false;
+  }
+  return true;
 }
 
 Settings parse(int argc, char** argv) {
@@ -862,22 +1259,32 @@ Settings parse(int argc, char** argv) {
       s.plain_runs = std::stoi(value());
     } else if (arg == "--lines") {
       s.lines = std::stoi(value());
+    } else if (arg == "--echo-keys") {
+      s.echo_keys = std::stoi(value());
+    } else if (arg == "--callgrind-lines") {
+      s.callgrind_lines = std::stoi(value());
     } else if (arg == "--termdemo") {
       s.termdemo = value();
-    } else if (arg == "--show-bytes") {
-      s.show_bytes = true;
-    } else if (arg == "--plain-only") {
-      s.plain_only = true;
-    } else if (arg == "--quick") {
-      s.runs = 5;
-      s.plain_runs = 3;
-      s.lines = 20000;
-      s.idle_seconds = 1;
-    } else {
+    } else if (arg == "--static-termdemo") {
+      s.static_termdemo = value();
+    } else if (arg == "--shared-termdemo") {
+      s.shared_termdemo = value();
+    } else if (!parse_flag(s, arg)) {
       fail("unknown argument " + arg);
     }
   }
   return s;
+}
+
+// Only the plain-text path, with its goals.
+int plain_only(const Settings& settings) {
+  const benchplain::Figures plain =
+      benchplain::measure(plain_programs(settings), plain_options(settings));
+  print_plain_table(plain, settings);
+  std::vector<Goal> goals;
+  add_plain_goals(goals, plain);
+  print_goals(goals);
+  return plain.same_bytes && (!settings.check || all_met(goals)) ? 0 : 1;
 }
 
 }  // namespace
@@ -885,198 +1292,24 @@ Settings parse(int argc, char** argv) {
 int main(int argc, char** argv) {
   const Settings settings = parse(argc, argv);
   setenv("TERM", kTerm, 1);
-  if (settings.plain_only) {
-    const PlainFigures plain = plain_path(settings);
-    Report r;
-    add_plain_rows(r, plain, settings);
-    r.print();
-    return plain.same_bytes ? 0 : 1;
-  }
-
-  // Start-up times, the two programs alternated run by run.
-  std::vector<double> start_termdemo, start_curses;
-  for (int i = 0; i < settings.runs; ++i) {
-    start_termdemo.push_back(time_to_first_menu(settings.termdemo));
-    start_curses.push_back(time_to_first_menu(CURSES_MENU_PATH));
-  }
-  const MenuFigures ours = menu_session(settings.termdemo, settings);
-  const MenuFigures theirs = menu_session(CURSES_MENU_PATH, settings);
-
-  TermdemoFigures td;
-  option_1(td, settings);
-  option_7(td, settings);
-  window_scroll(td, settings);
-  colour_pass_and_readkey(td, settings);
-  const ResizeFigures rs = resizes(settings);
-  const PlainFigures plain = plain_path(settings);
-
-  const Least least = least_pass();
-  const Controls pass_controls = controls_in(ours.pass.data);
-  const Controls colour_controls = controls_in(td.colour_pass.data);
-  const Controls curses_controls = controls_in(theirs.pass.data);
-  const double t_ours = median(start_termdemo), t_theirs = median(start_curses);
-  const long option7_bytes = td.option7[0].bytes + td.option7[1].bytes + td.option7[2].bytes;
-  const long option7_writes = td.option7[0].writes + td.option7[1].writes + td.option7[2].writes;
-
-  Report r;
-  r.row("80x25, TERM=" + std::string(kTerm), "termdemo", "curses menu", "ratio");
-  r.row("first screen (start to complete menu)", bytes_writes(ours.first_screen),
-        bytes_writes(theirs.first_screen),
-        ratio(static_cast<double>(ours.first_screen.bytes),
-              static_cast<double>(theirs.first_screen.bytes)));
-  r.row("echo of one typed key", bytes_writes(ours.echo), bytes_writes(theirs.echo),
-        ratio(static_cast<double>(ours.echo.bytes), static_cast<double>(theirs.echo.bytes)));
-  r.row("menu pass: bytes (Enter to complete menu)", std::to_string(ours.pass.bytes),
-        std::to_string(theirs.pass.bytes),
-        ratio(static_cast<double>(ours.pass.bytes), static_cast<double>(theirs.pass.bytes)));
-  r.row("menu pass: write calls", std::to_string(ours.pass.writes),
-        std::to_string(theirs.pass.writes),
-        ratio(static_cast<double>(ours.pass.writes), static_cast<double>(theirs.pass.writes)));
-  r.row("menu pass: SGR / cursor moves / other sequences",
-        std::to_string(pass_controls.sgr) + " / " + std::to_string(pass_controls.moves) + " / " +
-            std::to_string(pass_controls.other),
-        std::to_string(curses_controls.sgr) + " / " + std::to_string(curses_controls.moves) +
-            " / " + std::to_string(curses_controls.other),
-        "");
-  r.row("menu pass: least possible (" + std::to_string(least.texts) + " text + " +
-            std::to_string(least.line_ends) + " CR LF + " + std::to_string(least.clear) + " clear)",
-        std::to_string(least.pass()) + " (+" +
-            fixed(100.0 * static_cast<double>(ours.pass.bytes - least.pass()) /
-                      static_cast<double>(least.pass()),
-                  1) +
-            "%)",
-        std::to_string(least.pass()) + " (+" +
-            fixed(100.0 * static_cast<double>(theirs.pass.bytes - least.pass()) /
-                      static_cast<double>(least.pass()),
-                  1) +
-            "%)",
-        "");
-  r.row("time to first menu, median of " + std::to_string(settings.runs) + " (ms)", fixed(t_ours),
-        fixed(t_theirs), ratio(t_ours, t_theirs));
-  r.row("CPU waiting " + fixed(settings.idle_seconds, 0) + " s at the prompt (ms / wake-ups)",
-        fixed(ours.idle_prompt.cpu_ms, 3) + " / " + std::to_string(ours.idle_prompt.wakeups),
-        fixed(theirs.idle_prompt.cpu_ms, 3) + " / " + std::to_string(theirs.idle_prompt.wakeups),
-        ratio(ours.idle_prompt.cpu_ms, theirs.idle_prompt.cpu_ms));
-  r.row("peak memory, max RSS (KiB)", std::to_string(ours.peak_rss_kib),
-        std::to_string(theirs.peak_rss_kib),
-        ratio(static_cast<double>(ours.peak_rss_kib), static_cast<double>(theirs.peak_rss_kib)));
-  r.row("termdemo alone", "", "", "");
-  r.row("menu pass in light blue, after option 5", bytes_writes(td.colour_pass), "", "");
-  r.row("  its SGR sequences", std::to_string(colour_controls.sgr), "", "");
-  r.row("option 1 after its key (row deleted, next menu)", bytes_writes(td.option1_key), "", "");
-  r.row("option 7, Enter to first prompt", bytes_writes(td.option7[0]), "", "");
-  r.row("option 7, first key to second prompt", bytes_writes(td.option7[1]), "", "");
-  r.row("option 7, second key to next menu", bytes_writes(td.option7[2]), "", "");
-  r.row("option 7 as a whole",
-        std::to_string(option7_bytes) + " B / " + std::to_string(option7_writes) + " w", "", "");
-  r.row("one scroll of the 21x11 window (80x24)", bytes_writes(td.scroll), "", "");
-  r.row("  cells it changes inside / outside the window",
-        std::to_string(td.scroll_inside) + " / " + std::to_string(td.scroll_outside), "", "");
-  r.row("CPU waiting " + fixed(settings.idle_seconds, 0) + " s in ReadKey (ms / wake-ups)",
-        fixed(td.idle_readkey.cpu_ms, 3) + " / " + std::to_string(td.idle_readkey.wakeups), "", "");
-  add_resize_rows(r, rs);
-  add_plain_rows(r, plain, settings);
-  r.print();
-  if (settings.show_bytes) {
-    const std::pair<const char*, const Output*> pieces[] = {
-        {"termdemo first screen", &ours.first_screen},
-        {"termdemo menu pass", &ours.pass},
-        {"curses menu first screen", &theirs.first_screen},
-        {"curses menu pass", &theirs.pass},
-        {"termdemo menu pass in light blue", &td.colour_pass},
-        {"termdemo option 1 after its key", &td.option1_key},
-        {"termdemo option 7 to first prompt", &td.option7[0]},
-        {"termdemo option 7 to second prompt", &td.option7[1]},
-        {"termdemo option 7 to next menu", &td.option7[2]},
-        {"termdemo scroll of the 21x11 window", &td.scroll},
-        {"termdemo redraw after a continue", &rs.after_continue},
-        {"termdemo redraw after a resize to 60x20", &rs.after_shrink},
-        {"termdemo redraw after a resize to 80x25", &rs.after_grow},
-    };
-    for (const auto& [name, output] : pieces) {
-      std::printf("\n%s (%ld bytes):\n%s\n", name, output->bytes,
-                  termtest::escaped(output->data).c_str());
-    }
-  }
-
+  if (settings.plain_only) return plain_only(settings);
+  const Measured m = measure(settings);
+  print_terminal_table(m, settings);
+  print_termdemo_table(m, settings);
+  print_link_table(m, settings);
+  print_plain_table(m.plain, settings);
+  if (settings.show_bytes) show_bytes(m);
+  const std::vector<Goal> goals = goals_of(m);
+  print_goals(goals);
   Json j;
   j.string("term", kTerm);
-  j.begin("termdemo");
-  j.output("first_screen", ours.first_screen);
-  j.output("echo_of_one_key", ours.echo);
-  j.output("menu_pass", ours.pass);
-  j.integer("menu_pass_sgr", pass_controls.sgr);
-  j.integer("menu_pass_moves", pass_controls.moves);
-  j.number("time_to_first_menu_ms_median", t_ours);
-  j.cpu("idle_at_prompt", ours.idle_prompt);
-  j.cpu("idle_in_readkey", td.idle_readkey);
-  j.integer("peak_rss_kib", ours.peak_rss_kib);
-  j.output("menu_pass_in_colour", td.colour_pass);
-  j.integer("menu_pass_in_colour_sgr", colour_controls.sgr);
-  j.output("option_1_after_key", td.option1_key);
-  j.output("option_7_to_first_prompt", td.option7[0]);
-  j.output("option_7_to_second_prompt", td.option7[1]);
-  j.output("option_7_to_next_menu", td.option7[2]);
-  j.begin("option_7");
-  j.integer("bytes", option7_bytes);
-  j.integer("writes", option7_writes);
-  j.end();
-  j.output("window_scroll", td.scroll);
-  j.integer("window_scroll_cells_inside", td.scroll_inside);
-  j.integer("window_scroll_cells_outside", td.scroll_outside);
-  add_resize_json(j, rs);
-  j.end();
-  j.begin("curses_menu");
-  j.output("first_screen", theirs.first_screen);
-  j.output("echo_of_one_key", theirs.echo);
-  j.output("menu_pass", theirs.pass);
-  j.integer("menu_pass_sgr", curses_controls.sgr);
-  j.integer("menu_pass_moves", curses_controls.moves);
-  j.number("time_to_first_menu_ms_median", t_theirs);
-  j.cpu("idle_at_prompt", theirs.idle_prompt);
-  j.integer("peak_rss_kib", theirs.peak_rss_kib);
-  j.end();
-  j.begin("ratios_termdemo_to_curses");
-  j.number("first_screen_bytes", static_cast<double>(ours.first_screen.bytes) /
-                                     static_cast<double>(theirs.first_screen.bytes));
-  j.number("menu_pass_bytes",
-           static_cast<double>(ours.pass.bytes) / static_cast<double>(theirs.pass.bytes));
-  j.number("menu_pass_writes",
-           static_cast<double>(ours.pass.writes) / static_cast<double>(theirs.pass.writes));
-  j.number("time_to_first_menu", t_ours / t_theirs);
-  j.number("peak_rss",
-           static_cast<double>(ours.peak_rss_kib) / static_cast<double>(theirs.peak_rss_kib));
-  j.end();
-  j.begin("least_menu_pass");
-  j.integer("texts", least.texts);
-  j.integer("line_ends", least.line_ends);
-  j.integer("clear", least.clear);
-  j.integer("enter_echo", least.enter_echo);
-  j.integer("total", least.pass());
-  j.number("termdemo_over_least",
-           static_cast<double>(ours.pass.bytes) / static_cast<double>(least.pass()));
-  j.end();
-  j.begin("plain_text");
-  j.integer("passes", plain.passes);
-  j.integer("bytes", plain.bytes);
-  j.boolean("same_bytes_as_floors", plain.same_bytes);
-  const char* names[3] = {"termdemo", "floor", "floor_by_line"};
-  for (int p = 0; p < 3; ++p) {
-    j.begin(names[p]);
-    j.number("us_per_pass", plain.per_pass_us(plain.ms[p]));
-    j.number("cpu_us_per_pass", plain.per_pass_us(plain.cpu_ms[p]));
-    j.integer("peak_rss_kib", plain.rss_kib[p]);
-    j.end();
+  json_terminal(j, m);
+  json_plain(j, m.plain);
+  json_goals(j, goals);
+  write_json(settings.json_path, j.text());
+  if (settings.check && !all_met(goals)) {
+    std::printf("goals missed: see the table above\n");
+    return 1;
   }
-  j.number("ratio_to_floor", plain.per_pass_us(plain.ms[0]) / plain.per_pass_us(plain.ms[1]));
-  j.number("ratio_to_floor_by_line",
-           plain.per_pass_us(plain.ms[0]) / plain.per_pass_us(plain.ms[2]));
-  j.end();
-  const std::string json = j.text();
-  if (!settings.json_path.empty()) {
-    std::ofstream out(settings.json_path);
-    out << json;
-    if (!out) fail("writing " + settings.json_path);
-  }
-  return plain.same_bytes ? 0 : 1;
+  return m.plain.same_bytes ? 0 : 1;
 }

@@ -1,12 +1,14 @@
 #include "termdemo/console.hpp"
 
 #include <optional>
+#include <span>
 
 #include "console/attribute.hpp"
 #include "console/keyboard.hpp"
 #include "console/line_editor.hpp"
 #include "console/render.hpp"
 #include "console/screen.hpp"
+#include "console/screen_write.hpp"
 #include "console/signal_state.hpp"
 #include "console/terminal.hpp"
 #include "runtime/hooks.hpp"
@@ -30,13 +32,22 @@ void show_size(AnsiRenderer& ansi, const TerminalSize& size) {
 
 class ConsoleOutput final : public rt::OutputDevice {
  public:
-  // `ansi` is the renderer when it is the ANSI one, else null.
-  ConsoleOutput(SignalState& signals, Screen& screen, Renderer& renderer, AnsiRenderer* ansi)
-      : signals_(signals), screen_(screen), renderer_(renderer), ansi_(ansi) {}
+  // `ansi` and `plain` are the renderer when it is that one, else null; the screen calls
+  // the plain one directly.
+  ConsoleOutput(SignalState& signals, Screen& screen, Renderer& renderer, AnsiRenderer* ansi,
+                PlainRenderer* plain)
+      : signals_(signals), screen_(screen), renderer_(renderer), ansi_(ansi), plain_(plain) {}
 
-  void write(std::string_view bytes) override {
+  void write(std::string_view bytes) override { write_pieces({&bytes, 1}); }
+
+  // Each piece straight into the screen: the pieces need not be joined first.
+  void write_pieces(std::span<const std::string_view> pieces) override {
     Busy busy(signals_);
-    screen_.write(bytes);
+    if (plain_ != nullptr) {
+      screen_.write_pieces(pieces, *plain_);
+    } else {
+      screen_.write_pieces(pieces);
+    }
     if (renderer_.pending().size() > kFlushThreshold) flush();
   }
 
@@ -74,6 +85,7 @@ class ConsoleOutput final : public rt::OutputDevice {
   Screen& screen_;
   Renderer& renderer_;
   AnsiRenderer* ansi_;
+  PlainRenderer* plain_;
 };
 
 // Lines typed on a terminal: keys from the shared keyboard source, echoed when the
@@ -120,7 +132,8 @@ struct Console {
         renderer(signals.terminal().output_is_terminal() ? static_cast<Renderer*>(&ansi) : &plain),
         input(in_fd),
         keyboard(input),
-        output(signals, screen, *renderer, renderer == &ansi ? &ansi : nullptr),
+        output(signals, screen, *renderer, renderer == &ansi ? &ansi : nullptr,
+               renderer == &plain ? &plain : nullptr),
         lines(keyboard, output,
               signals.terminal().output_is_terminal() &&
                   signals.terminal().input_is_same_terminal()) {

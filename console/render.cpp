@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <span>
 
+#include "console/screen_write.hpp"
 #include "termdemo/number_text.hpp"
 
 // Every sequence the ANSI renderer sends, each built by the emitter named after it:
@@ -470,6 +471,10 @@ void AnsiRenderer::on_delete_line(const Screen& screen, std::uint8_t row) {
   }
   redraw_rows(screen, row);
 }
+
+// For callers other than the console's output, which makes its own to have it inline.
+template void Screen::write_pieces<PlainRenderer>(std::span<const std::string_view>,
+                                                  PlainRenderer&);
 
 void PlainRenderer::on_put(const Screen& screen, std::uint8_t x, std::uint8_t y) {
   out_.push_back(static_cast<char>(screen.cell(x, y).ch));

@@ -3,6 +3,7 @@
 // Pure model: it tells an observer (the renderer) what changed and does no I/O.
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -62,7 +63,8 @@ class Screen {
   std::uint8_t attr() const { return attr_; }
   Cell cell(std::uint8_t x, std::uint8_t y) const {
     const std::size_t i = index(x, y);
-    return Cell{chars_[i], attrs_[i]};
+    const std::uint16_t row = row_attr_[y - 1];
+    return Cell{chars_[i], row == kMixedRow ? attrs_[i] : static_cast<std::uint8_t>(row)};
   }
 
   void set_attr(std::uint8_t attr) { attr_ = attr; }
@@ -70,7 +72,15 @@ class Screen {
   void set_cursor(std::uint8_t x, std::uint8_t y);
 
   // Console output, byte by byte: line ends, CR, BS, TAB, escape dropped, the rest placed.
-  void write(std::string_view bytes);
+  void write(std::string_view bytes) { write(bytes, *observer_); }
+  // The same, told to `observer`, the one set: a caller that knows its type calls it
+  // directly, not through the interface (console/screen_write.hpp).
+  template <typename Observer>
+  void write(std::string_view bytes, Observer& observer);
+  // The pieces of one write in turn.
+  void write_pieces(std::span<const std::string_view> pieces) { write_pieces(pieces, *observer_); }
+  template <typename Observer>
+  void write_pieces(std::span<const std::string_view> pieces, Observer& observer);
 
   void clear_window();
   // False, and nothing changed, when the rectangle does not fit the screen.
@@ -85,21 +95,44 @@ class Screen {
   }
   // Places `text`, which holds no byte the screen acts on and ends at the window's right
   // column at the latest.
-  void put_run(std::string_view text);
-  void line_end();
+  template <typename Observer>
+  void put_run(std::string_view text, Observer& observer);
+  template <typename Observer>
+  void line_end(Observer& observer);
+  // Into the cells from the cursor on; the cursor stays.
+  void place(std::string_view text);
   void move_rows_up(std::uint8_t from_row);
   // Blanks in the current attribute from the window's left to its right column.
   void blank_rows(std::uint8_t top, std::uint8_t bottom);
+
+  // Columns `from` to `to` of `row` take `attr`; nothing to do when all its cells have it.
+  void set_attrs(std::uint8_t row, std::uint8_t from, std::uint8_t to, std::uint8_t attr) {
+    if (row_attr_[row - 1] != attr) change_attrs(row, from, to, attr);
+  }
+  void change_attrs(std::uint8_t row, std::uint8_t from, std::uint8_t to, std::uint8_t attr);
+  // The window's columns of row `to` take the attributes of row `from`.
+  void copy_attrs(std::uint8_t to, std::uint8_t from);
+  // Row `row`'s attributes into the plane, which holds them from now on.
+  void split_row(std::uint8_t row);
 
   std::uint8_t width_, height_;
   Rect window_;
   std::uint8_t x_ = 1, y_ = 1;
   std::uint8_t attr_ = kDefaultAttr;
-  // The cell grid, row by row, its characters and attributes apart: a run of text is
-  // one copy and one fill.
+  // The cell grid, row by row, its characters and attributes apart. Most rows hold one
+  // attribute throughout, which is then kept for the row alone and not in the plane, so
+  // text written in the row's attribute costs nothing more than its characters.
+  static constexpr std::uint16_t kMixedRow = 0x100;
+  static constexpr std::uint8_t kTabStop = 8;
   std::vector<std::uint8_t> chars_;
   std::vector<std::uint8_t> attrs_;
+  std::vector<std::uint16_t> row_attr_;  // kMixedRow: the row's cells are in `attrs_`
   ScreenObserver* observer_ = nullptr;
 };
+
+// Made in screen.cpp; other observer types where their renderer is.
+extern template void Screen::write<ScreenObserver>(std::string_view, ScreenObserver&);
+extern template void Screen::write_pieces<ScreenObserver>(std::span<const std::string_view>,
+                                                          ScreenObserver&);
 
 }  // namespace con

@@ -1,7 +1,5 @@
 #include "termdemo/exit.hpp"
 
-#include <execinfo.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <new>
@@ -56,13 +54,22 @@ void set_io_error(int code) {
   io_result = code;
 }
 
-[[gnu::noinline]] void io_check() {
-  if (io_result == 0) return;
+namespace {
+
+// Apart from io_check, which every write and read calls: the frames' room is only taken
+// when there is an error to report.
+[[noreturn, gnu::noinline]] void check_failed(std::uintptr_t caller) {
   const int code = io_result;
   io_result = 0;
   detail::Frames frames;
-  detail::capture_callers(frames, reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
+  detail::capture_callers(frames, caller);
   end_with_error(code, frames);
+}
+
+}  // namespace
+
+[[gnu::noinline]] void io_check() {
+  if (io_result != 0) check_failed(reinterpret_cast<std::uintptr_t>(__builtin_return_address(0)));
 }
 
 void halt(int status) {
@@ -81,9 +88,6 @@ void halt(int status) {
 
 void init() {
   detail::locate_program();
-  // Loads the unwinder now: a fault handler must not be the first to need it.
-  void* warm[1];
-  ::backtrace(warm, 1);
   reserve = ::operator new(64 * 1024);
   std::set_new_handler(out_of_memory);
   detail::install_signal_handlers();

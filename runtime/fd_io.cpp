@@ -56,45 +56,45 @@ long read_some(int fd, char* buffer, std::size_t size) {
 
 bool FdLineReader::fill() {
   if (ended_) return false;
-  if (pos_ == buffer_.size()) {
-    buffer_.clear();
-    pos_ = 0;
-  }
+  if (!block_) block_ = std::make_unique_for_overwrite<char[]>(kReadBlock);
+  pos_ = 0;
+  size_ = 0;
   // Output waits in buffers until the program would wait: send it before a read that
   // can block (or may: a failed poll tells nothing), not before reads of a file.
   pollfd p{fd_, POLLIN, 0};
   if (::poll(&p, 1, 0) != 1) before_wait();
-  const std::size_t old = buffer_.size();
-  buffer_.resize(old + kReadBlock);
-  const long n = read_some(fd_, buffer_.data() + old, kReadBlock);
+  const long n = read_some(fd_, block_.get(), kReadBlock);
   // A failed read counts as the end of input: nothing to retry that would not spin.
-  buffer_.resize(old + static_cast<std::size_t>(n > 0 ? n : 0));
-  if (n <= 0) ended_ = true;
-  return n > 0;
+  if (n <= 0) {
+    ended_ = true;
+    return false;
+  }
+  size_ = static_cast<std::size_t>(n);
+  return true;
 }
 
 bool FdLineReader::read_line(std::string& line) {
   line.clear();
   bool any = false;
   for (;;) {
-    if (pos_ == buffer_.size() && !fill()) return any;
+    if (pos_ == size_ && !fill()) return any;
+    const char* const block = block_.get();
     if (skip_lf_) {
       skip_lf_ = false;
-      if (buffer_[pos_] == '\n') {
+      if (block[pos_] == '\n') {
         ++pos_;
         continue;
       }
     }
     any = true;
-    const std::size_t start = pos_;
-    const std::size_t end = buffer_.find_first_of("\n\r", pos_);
-    if (end == std::string::npos) {
-      line.append(buffer_, start, std::string::npos);
-      pos_ = buffer_.size();
+    std::size_t end = pos_;
+    while (end < size_ && block[end] != '\n' && block[end] != '\r') ++end;
+    line.append(block + pos_, end - pos_);
+    if (end == size_) {
+      pos_ = size_;
       continue;
     }
-    line.append(buffer_, start, end - start);
-    skip_lf_ = buffer_[end] == '\r';
+    skip_lf_ = block[end] == '\r';
     pos_ = end + 1;
     return true;
   }

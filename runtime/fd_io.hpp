@@ -1,6 +1,7 @@
 #pragma once
 // Plain descriptor devices: the buffered line reader used when standard input is no
 // terminal, the write loop every output path shares, and the step every wait takes first.
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -38,7 +39,9 @@ class FdLineReader final : public InputDevice {
   bool fill();
 
   int fd_;
-  std::string buffer_;
+  // Left uninitialised: only the pages a read fills are ever touched.
+  std::unique_ptr<char[]> block_;
+  std::size_t size_ = 0;
   std::size_t pos_ = 0;
   bool ended_ = false;
   bool skip_lf_ = false;  // a CR ended the last line; a LF right after it belongs to it

@@ -1,11 +1,16 @@
 #include "runtime/report.hpp"
 
-#include <execinfo.h>
 #include <link.h>
 #include <unistd.h>
+#include <unwind.h>
 
 #include "runtime/fd_io.hpp"
 #include "termdemo/number_text.hpp"
+
+// Where the link puts the program's own code when the C and C++ runtimes are linked into
+// it (cmake/own-code.ld); absent, and null, otherwise.
+extern "C" [[gnu::weak, gnu::visibility("hidden")]] const char __termdemo_code_start[];
+extern "C" [[gnu::weak, gnu::visibility("hidden")]] const char __termdemo_code_end[];
 
 namespace rt::detail {
 
@@ -28,6 +33,30 @@ int find_program(dl_phdr_info* info, std::size_t, void*) {
     if (start + ph.p_memsz > program_end) program_end = start + ph.p_memsz;
   }
   return 1;
+}
+
+struct Walk {
+  void** frames;
+  int room;
+  int count;
+};
+
+_Unwind_Reason_Code take_frame(_Unwind_Context* context, void* walk_state) {
+  auto& walk = *static_cast<Walk*>(walk_state);
+  const _Unwind_Ptr ip = _Unwind_GetIP(context);
+  // The frame of take_frames itself is left out; a zero address ends the chain.
+  if (walk.count >= 0 && ip != 0) walk.frames[walk.count] = reinterpret_cast<void*>(ip);
+  if (ip == 0 || ++walk.count == walk.room) return _URC_END_OF_STACK;
+  return _URC_NO_REASON;
+}
+
+// The return addresses of the calls that led here, the caller's first. The unwinder
+// comes with the C++ runtime; the C library's backtrace() would load it as a shared
+// library first, even when it is linked in.
+[[gnu::noinline]] int take_frames(void** frames, int room) {
+  Walk walk{frames, room, -1};
+  _Unwind_Backtrace(take_frame, &walk);
+  return walk.count < 0 ? 0 : walk.count;
 }
 
 std::uintptr_t address_of(void* frame) {
@@ -68,7 +97,18 @@ char* put_text(char* out, const char* text) {
 }  // namespace
 
 void locate_program() {
-  if (program_end == 0) dl_iterate_phdr(find_program, nullptr);
+  if (program_end != 0) return;
+  dl_iterate_phdr(find_program, nullptr);
+  const auto own_start = reinterpret_cast<std::uintptr_t>(__termdemo_code_start);
+  const auto own_end = reinterpret_cast<std::uintptr_t>(__termdemo_code_end);
+  if (own_start != 0 && own_end > own_start) {
+    // Only that part of the program's code is its own.
+    program_start = own_start;
+    program_end = own_end;
+  }
+  void* first[1];
+  // The unwinder's first walk sets up its tables: not in a fault's handler.
+  take_frames(first, 1);
 }
 
 std::uintptr_t code_offset(std::uintptr_t address) {
@@ -81,7 +121,7 @@ bool in_program(std::uintptr_t address) {
 
 [[gnu::noinline]] void capture_callers(Frames& frames, std::uintptr_t from) {
   void* raw[kMaxFrames];
-  const int n = ::backtrace(raw, kMaxFrames);
+  const int n = take_frames(raw, kMaxFrames);
   frames.count = 0;
   int i = index_of(raw, n, from);
   // Past this function and its caller, library frames (operator new, for one) stand
@@ -92,7 +132,7 @@ bool in_program(std::uintptr_t address) {
 
 void capture_fault(Frames& frames, std::uintptr_t at) {
   void* raw[kMaxFrames];
-  const int n = ::backtrace(raw, kMaxFrames);
+  const int n = take_frames(raw, kMaxFrames);
   frames.count = 0;
   // The callers follow the faulting frame, which the unwinder finds past the signal frame.
   int next = index_of(raw, n, at);

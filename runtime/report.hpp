@@ -14,7 +14,7 @@ struct Frames {
   int count = 0;
 };
 
-// Finds the program's code; part of start-up.
+// Finds the program's code and readies the unwinder; part of start-up.
 void locate_program();
 
 // Offsets from the program's load address, so addr2line on the program finds them.

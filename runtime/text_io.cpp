@@ -69,17 +69,21 @@ OutputDevice& standard_output() {
   return *output;
 }
 
-namespace detail {
-
-std::string& write_buffer() {
-  static std::string buffer;
-  return buffer;
+void OutputDevice::write_pieces(std::span<const std::string_view> pieces) {
+  if (pieces.size() == 1) {
+    write(pieces.front());
+    return;
+  }
+  static std::string joined;
+  joined.clear();
+  for (const std::string_view piece : pieces) joined.append(piece);
+  write(joined);
 }
 
-void send_write() {
-  std::string& buffer = write_buffer();
-  output->write(buffer);
-  buffer.clear();
+namespace detail {
+
+void send_pieces(std::span<const std::string_view> pieces) {
+  output->write_pieces(pieces);
 }
 
 }  // namespace detail

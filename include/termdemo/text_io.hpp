@@ -1,9 +1,12 @@
 #pragma once
 // Text streams of the runtime: standard input and output over small devices, and the
 // write and read operations of the program, each followed by the I/O check.
+#include <array>
 #include <charconv>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -16,6 +19,9 @@ class OutputDevice {
  public:
   virtual ~OutputDevice() = default;
   virtual void write(std::string_view bytes) = 0;
+  // The items of one write, in order. Unless a device takes them as they are, they are
+  // joined and written as one piece.
+  virtual void write_pieces(std::span<const std::string_view> pieces);
   // Sends whatever the device still holds.
   virtual void flush() = 0;
 };
@@ -34,47 +40,67 @@ OutputDevice& standard_output();
 
 namespace detail {
 
-inline void append_item(std::string& out, std::string_view text) {
-  out.append(text);
+// Each item as text. A text stays where it is; a character or a number is formatted into
+// the object returned, which lives until the write has ended.
+inline std::string_view item_text(std::string_view text) {
+  return text;
 }
-inline void append_item(std::string& out, const char* text) {
-  out.append(text);
+inline std::string_view item_text(const char* text) {
+  return text;
 }
-inline void append_item(std::string& out, const std::string& text) {
-  out.append(text);
+inline std::string_view item_text(const std::string& text) {
+  return text;
 }
-inline void append_item(std::string& out, char c) {
-  out.push_back(c);
+
+struct CharText {
+  char c;
+  operator std::string_view() const { return {&c, 1}; }
+};
+inline CharText item_text(char c) {
+  return {c};
 }
+
+struct NumberText {
+  char digits[24];
+  std::size_t size;
+  operator std::string_view() const { return {digits, size}; }
+};
 
 // Every integer type is a number, unsigned char included: only char is a character.
 template <std::integral T>
-requires(!std::same_as<T, char> && !std::same_as<T, bool>) void append_item(std::string& out,
-                                                                            T value) {
-  char digits[24];
-  auto result = std::to_chars(digits, digits + sizeof digits, value);
-  // A pointer and a length: g++ 12 at -O3 warns of an overlap (-Wrestrict) that cannot
-  // happen when the range form of append is inlined here.
-  out.append(digits, static_cast<std::size_t>(result.ptr - digits));
+requires(!std::same_as<T, char> && !std::same_as<T, bool>) NumberText item_text(T value) {
+  NumberText text;
+  const auto result = std::to_chars(text.digits, text.digits + sizeof text.digits, value);
+  text.size = static_cast<std::size_t>(result.ptr - text.digits);
+  return text;
 }
 
 // A double with no width given: always its 22 characters.
-inline void append_item(std::string& out, double value) {
+struct DoubleText {
   char text[kDoubleTextSize];
-  out.append(text, put_double(text, value));
+  operator std::string_view() const { return {text, kDoubleTextSize}; }
+};
+inline DoubleText item_text(double value) {
+  DoubleText text;
+  put_double(text.text, value);
+  return text;
 }
 
-std::string& write_buffer();
-void send_write();
+void send_pieces(std::span<const std::string_view> pieces);
+
+template <typename... Texts>
+void send_texts(const Texts&... texts) {
+  const std::array<std::string_view, sizeof...(Texts)> pieces = {std::string_view(texts)...};
+  send_pieces(pieces);
+}
 
 }  // namespace detail
 
-// One write: all items formatted first, then handed to standard output together.
+// One write: all items formatted first, then handed to standard output together, each
+// text as it is.
 template <typename... Items>
 void write(const Items&... items) {
-  std::string& buffer = detail::write_buffer();
-  (detail::append_item(buffer, items), ...);
-  detail::send_write();
+  detail::send_texts(detail::item_text(items)...);
   io_check();
 }
 

@@ -238,6 +238,21 @@ INSTANTIATE_TEST_SUITE_P(Report, Fault, testing::ValuesIn(kFaultCases), [](const
   return name;
 });
 
+// Memory runs out inside the C++ runtime's operator new. Where that runtime is linked into
+// the program, its code lies beside the program's; the report still leaves it out. (Library
+// templates instantiated in the program's own objects are its code, and may be listed.)
+TEST(Report, OutOfMemoryListsNoFrameOfTheRuntimesOperatorNew) {
+  if (kNoOutOfMemory) GTEST_SKIP() << kNoOutOfMemory;
+  const Finished run = run_probe({"oom"}, k256MiB);
+  Report report;
+  ASSERT_TRUE(parse_report(run.out, report)) << run.out;
+  for (const std::string& address : report.addresses) {
+    const auto chain = locate_in_probe(address);
+    ASSERT_FALSE(chain.empty()) << address;
+    EXPECT_FALSE(chain.back().function.starts_with("operator new")) << address;
+  }
+}
+
 TEST(Report, HeldOutputGoesOutBeforeTheReport) {
   const Finished run = run_probe({"write-then-error"});
   EXPECT_EQ(describe_status(run.status), exit_status(106));

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -177,6 +179,94 @@ TEST(ScreenScroll, SmallWindowMovesOnlyItsRectangle) {
           << x << "," << y;
     }
   }
+}
+
+// Attributes, one hex digit a cell, row by row.
+std::vector<std::string> attrs_of(const Screen& s) {
+  std::vector<std::string> rows;
+  for (int y = 1; y <= s.height(); ++y) {
+    std::string row;
+    for (int x = 1; x <= s.width(); ++x) {
+      row.push_back(
+          "0123456789ABCDEF"
+              [s.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)).attr & 15]);
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+// Rows in one attribute keep it for the row alone; each cell still answers with the
+// attribute it was written in, whatever writes, moves or clears rows of one and of several.
+struct AttrCase {
+  const char* name;
+  std::function<void(Screen&)> run;
+  std::vector<std::string> attrs;
+};
+
+void write_in(Screen& s, std::uint8_t attr, std::string_view text) {
+  s.set_attr(attr);
+  s.write(text);
+}
+
+void expect_attrs(const std::vector<AttrCase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s(6, 3);
+    c.run(s);
+    EXPECT_EQ(attrs_of(s), c.attrs);
+  }
+}
+
+TEST(ScreenAttributes, TextKeepsItsAttributeInRowsOfOneAndOfSeveral) {
+  expect_attrs({
+      {"part of a row in another",
+       [](Screen& s) { write_in(s, 2, "ab"); },
+       {"227777", "777777", "777777"}},
+      {"a whole row again in one",
+       [](Screen& s) {
+         write_in(s, 2, "ab\r");
+         write_in(s, 3, "abcdef");
+       },
+       {"333333", "777777", "777777"}},
+      {"a whole-screen scroll",
+       [](Screen& s) {
+         write_in(s, 2, "a\n\n");
+         write_in(s, 6, "\n");
+       },
+       {"777777", "777777", "666666"}},
+  });
+}
+
+TEST(ScreenAttributes, RowsMovedOrClearedInAWindowKeepTheirCellsAttributes) {
+  expect_attrs({
+      {"a narrow window's scroll",
+       [](Screen& s) {
+         s.set_window(Rect{2, 1, 4, 3});
+         s.go_to(1, 2);
+         write_in(s, 2, "ab");
+         s.go_to(1, 3);
+         write_in(s, 5, "\n");
+       },
+       {"722777", "777777", "755577"}},
+      {"a narrow window's clear",
+       [](Screen& s) {
+         write_in(s, 2, "abcdef");
+         s.set_window(Rect{3, 1, 4, 2});
+         s.set_attr(9);
+         s.clear_window();
+       },
+       {"229922", "779977", "777777"}},
+      {"a deleted line of a full-width band",
+       [](Screen& s) {
+         write_in(s, 2, "a\n");
+         write_in(s, 3, "bc\nd");
+         s.set_window(Rect{1, 1, 6, 3});
+         s.set_attr(4);
+         s.delete_line();
+       },
+       {"337777", "377777", "444444"}},
+  });
 }
 
 TEST(ScreenControl, CarriageReturnGoesToWindowLeftWithoutErasing) {

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <span>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -66,6 +69,42 @@ TEST_F(TextOutput, ADoubleIsItsTwentyTwoCharacters) {
   rt::write(-5 / 3.0, 'x');
   EXPECT_EQ(out.text, "Their average is  2.00000000000000E+000\n-1.66666666666667E+000x");
   EXPECT_EQ(out.writes, 2);
+}
+
+// A device that takes a write's items as they are, as the console does.
+class PieceLog final : public rt::OutputDevice {
+ public:
+  void write(std::string_view) override { ++joined_writes; }
+  void write_pieces(std::span<const std::string_view> pieces) override {
+    ++calls;
+    for (const std::string_view piece : pieces) {
+      texts.emplace_back(piece);
+      where.push_back(piece.data());
+    }
+  }
+  void flush() override {}
+  int calls = 0;
+  int joined_writes = 0;
+  std::vector<std::string> texts;
+  std::vector<const char*> where;
+};
+
+// A text item is handed over where it lies, not copied into a buffer first; a character
+// and a number are each one piece of their own.
+TEST(TextPieces, EachItemReachesTheDeviceAsItIs) {
+  PieceLog log;
+  rt::set_standard_output(&log);
+  const std::string name = "Ada";
+  constexpr std::string_view kGreeting = "Hello, ";
+  rt::write_line(kGreeting, name, '!', std::uint8_t{7}, -5 / 3.0);
+  rt::set_standard_output(nullptr);
+  EXPECT_EQ(log.calls, 1);
+  EXPECT_EQ(log.joined_writes, 0);
+  EXPECT_EQ(log.texts,
+            (std::vector<std::string>{"Hello, ", "Ada", "!", "7", "-1.66666666666667E+000", "\n"}));
+  ASSERT_EQ(log.where.size(), 6u);
+  EXPECT_EQ(log.where[0], kGreeting.data());
+  EXPECT_EQ(log.where[1], name.data());
 }
 
 class TextInput : public testing::Test {

@@ -1,0 +1,63 @@
+/* The start-up floor: the least a program can do to bring the menu up on a terminal and
+   read its choice, in C with the C library alone. Raw mode, the clear and the ten lines in
+   one write, each key echoed in a write of its own, Enter draws the menu again in one
+   write, "0" ends. No screen model, no colours, and no cursor question unless run with
+   --ask: then it asks where the cursor is first, as termdemo must, and waits for the
+   answer, which shows what that round trip costs. */
+#include <string.h>
+#include <termios.h>
+#include <unistd.h>
+
+static const char kMenu[] =
+    "\033[H\033[J"
+    "0 - izlaz\r\n"
+    "1 - Program to demonstrate the InsLine function.\r\n"
+    "2 - Program to demonstrate the GotoXY function.\r\n"
+    "3 - Program to demonstrate the LowVideo, HighVideo, NormVideo functions.\r\n"
+    "4 - Program to demonstrate the TextBackground function.\r\n"
+    "5 - Program to demonstrate the TextColor function.\r\n"
+    "6 - Program to demonstrate the WhereX and WhereY functions.\r\n"
+    "7 - Program to demonstrate the Window function.\r\n"
+    "8 - average_of_three_numbers\r\n"
+    "9 - Program to demonstrate the ReadKey function.\r\n";
+
+/* Reads one line with echo; 0 at the end of input. */
+static int read_line(char* line, size_t room, size_t* length) {
+  *length = 0;
+  for (;;) {
+    char c;
+    if (read(0, &c, 1) != 1) return 0;
+    if (c == '\r') return 1;
+    if (*length < room) line[(*length)++] = c;
+    if (write(1, &c, 1) != 1) return 0;
+  }
+}
+
+/* Asks where the cursor is and reads the answer, up to its final R. */
+static int ask_cursor(void) {
+  static const char kQuestion[] = "\033[0m\033[6n";
+  if (write(1, kQuestion, sizeof kQuestion - 1) != (ssize_t)(sizeof kQuestion - 1)) return 0;
+  for (;;) {
+    char c;
+    if (read(0, &c, 1) != 1) return 0;
+    if (c == 'R') return 1;
+  }
+}
+
+int main(int argc, char** argv) {
+  struct termios saved, raw;
+  if (tcgetattr(0, &saved) != 0) return 1;
+  raw = saved;
+  cfmakeraw(&raw);
+  if (tcsetattr(0, TCSANOW, &raw) != 0) return 1;
+  char line[256];
+  size_t length = 0;
+  int status = argc > 1 && strcmp(argv[1], "--ask") == 0 && !ask_cursor() ? 1 : 0;
+  for (;;) {
+    if (write(1, kMenu, sizeof kMenu - 1) != (ssize_t)(sizeof kMenu - 1)) status = 1;
+    if (status != 0 || !read_line(line, sizeof line, &length)) break;
+    if (length == 1 && line[0] == '0') break;
+  }
+  tcsetattr(0, TCSANOW, &saved);
+  return status;
+}

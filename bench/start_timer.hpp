@@ -1,0 +1,16 @@
+#pragma once
+// Start-up to the complete first screen, timed with as little around it as can be: the
+// program is spawned on a new pseudo-terminal, and its output is only counted (and the
+// cursor question answered at once) until all the bytes of its first screen are there.
+// No emulator reads it meanwhile, so the figure is the program's own and the kernel's.
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace benchstart {
+
+// Milliseconds from the spawn of `command` to the arrival of the first `screen_bytes` bytes
+// on an 80 by 25 terminal; then the program is sent "0" and Enter and must end with 0.
+double time_to_screen(const std::vector<std::string>& command, std::size_t screen_bytes);
+
+}  // namespace benchstart

@@ -1,0 +1,98 @@
+#pragma once
+// Console output through the screen, for the observer type the caller names: with a final
+// renderer its calls are direct, one text run and one line end per line of output.
+#include <algorithm>
+#include <cstring>
+
+#include "console/scan.hpp"
+#include "console/screen.hpp"
+
+namespace con {
+
+template <typename Observer>
+void Screen::write(std::string_view bytes, Observer& observer) {
+  const char* at = bytes.data();
+  const char* const end = at + bytes.size();
+  while (at != end) {
+    if (!acts_on(static_cast<std::uint8_t>(*at))) {
+      // The cursor never stands right of the window: there is room for this byte at least.
+      const std::size_t room = static_cast<std::size_t>(window_.right - x_) + 1;
+      const auto left = static_cast<std::size_t>(end - at);
+      const std::size_t run = placed_run(std::string_view(at, std::min(room, left)));
+      put_run(std::string_view(at, run), observer);
+      at += run;
+      continue;
+    }
+    switch (static_cast<std::uint8_t>(*at++)) {
+      case kLineFeed:
+        line_end(observer);
+        break;
+      case kCarriageReturn:
+        x_ = window_.left;
+        break;
+      case kBackspace:
+        // Not past the window's left column: the cursor never leaves the window.
+        if (x_ > window_.left) --x_;
+        break;
+      case kTab: {
+        // Tab stops every 8 columns from the window's left column; the blanks wrap.
+        const int blanks = kTabStop - (x_ - window_.left) % kTabStop;
+        for (int i = 0; i < blanks; ++i) put_run(" ", observer);
+        break;
+      }
+      default:
+        // An Escape: the program's texts hold no control sequences, and it is never shown.
+        break;
+    }
+  }
+}
+
+inline void Screen::place(std::string_view text) {
+  std::memcpy(chars_.data() + index(x_, y_), text.data(), text.size());
+  set_attrs(y_, x_, static_cast<std::uint8_t>(x_ + text.size() - 1), attr_);
+}
+
+template <typename Observer>
+inline void Screen::put_run(std::string_view text, Observer& observer) {
+  // Taken before the cells change: a store of a byte may change any byte, to the compiler.
+  const std::uint8_t x = x_, y = y_;
+  const bool wraps = x + text.size() - 1 == window_.right;
+  place(text);
+  observer.on_put_run(*this, x, y, text);
+  if (wraps) {
+    line_end(observer);
+  } else {
+    x_ = static_cast<std::uint8_t>(x + text.size());
+  }
+}
+
+template <typename Observer>
+void Screen::line_end(Observer& observer) {
+  x_ = window_.left;
+  if (y_ < window_.bottom) {
+    ++y_;
+    observer.on_next_row(*this);
+    return;
+  }
+  move_rows_up(window_.top);
+  observer.on_scroll(*this);
+}
+
+template <typename Observer>
+void Screen::write_pieces(std::span<const std::string_view> pieces, Observer& observer) {
+  for (const std::string_view piece : pieces) {
+    // Most pieces are a line end, or a text that fits the rest of its row.
+    if (piece.size() == 1 && piece.front() == kLineFeed) {
+      line_end(observer);
+      continue;
+    }
+    const std::size_t room = static_cast<std::size_t>(window_.right - x_) + 1;
+    if (piece.size() <= room && !piece.empty() && placed_run(piece) == piece.size()) {
+      put_run(piece, observer);
+    } else {
+      write(piece, observer);
+    }
+  }
+}
+
+}  // namespace con
