@@ -15,6 +15,7 @@
 #include <sstream>
 
 #include "callgrind.hpp"
+#include "process_status.hpp"
 #include "support/status.hpp"
 
 namespace benchplain {
@@ -33,16 +34,6 @@ struct Run {
   double cpu_ms = 0;
   long peak_rss_kib = 0;
 };
-
-long peak_rss_kib(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string key;
-  while (status >> key) {
-    long value = 0;
-    if (key == "VmHWM:" && status >> value) return value;
-  }
-  fail("no VmHWM in /proc/pid/status");
-}
 
 pid_t start(const std::vector<std::string>& command, int in, int out, bool traced) {
   std::vector<char*> argv;
@@ -78,7 +69,7 @@ int wait_reading_peak(pid_t child, rusage& usage, long& peak_kib) {
   for (; WIFSTOPPED(stop); stop = wait_child(child, usage)) {
     long deliver = 0;
     if (stop >> 8 == (SIGTRAP | (PTRACE_EVENT_EXIT << 8))) {
-      peak_kib = peak_rss_kib(child);
+      peak_kib = benchproc::peak_rss_kib(child);
     } else {
       deliver = WSTOPSIG(stop);
     }

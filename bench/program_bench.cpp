@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "plain_figures.hpp"
+#include "process_status.hpp"
 #include "pty_harness.hpp"
 #include "start_timer.hpp"
 #include "stats.hpp"
@@ -149,17 +150,6 @@ CpuUse idle_cpu(PtySession& pty, double seconds) {
   pty.pump(milliseconds(static_cast<long>(seconds * 1000)));
   const CpuUse after = cpu_of(pty.pid());
   return {after.cpu_ms - before.cpu_ms, after.wakeups - before.wakeups, after.ticks - before.ticks};
-}
-
-// Peak resident set of a running process.
-long peak_rss_kib(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  std::string key;
-  while (status >> key) {
-    long value = 0;
-    if (key == "VmHWM:" && status >> value) return value;
-  }
-  fail("no VmHWM in /proc/pid/status");
 }
 
 PtyOptions terminal(int cols, int rows) {
@@ -321,7 +311,7 @@ MenuFigures menu_session(const std::vector<std::string>& command, const Settings
   wait_fresh_prompt(pty, "the second menu");
   f.pass = since(pty, at);
   f.idle_prompt = idle_cpu(pty, settings.idle_seconds);
-  f.peak_rss_kib = peak_rss_kib(pty.pid());
+  f.peak_rss_kib = benchproc::peak_rss_kib(pty.pid());
   end_with_0(pty);
   return f;
 }
