@@ -132,12 +132,15 @@ void on_window_change(int) {
 
 // Installs `handler` for `signal` only over the default action. A signal the parent chose
 // to ignore stays ignored; a handler something in the process set before us (a profiling
-// timer's, say) stays too.
+// timer's, say) stays too. One call in the usual case, where the action was the default:
+// the old one is put back otherwise, and as every signal is blocked meanwhile, ours never
+// runs in between.
 void install_over_default(int signal, const struct sigaction& handler) {
   struct sigaction old {};
-  ::sigaction(signal, nullptr, &old);
-  if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) return;
-  ::sigaction(signal, &handler, nullptr);
+  ::sigaction(signal, &handler, &old);
+  if ((old.sa_flags & SA_SIGINFO) != 0 || old.sa_handler != SIG_DFL) {
+    ::sigaction(signal, &old, nullptr);
+  }
 }
 
 void install_fault_handlers() {
@@ -196,6 +199,10 @@ void set_window_change(WindowChange changed) {
 namespace detail {
 
 void install_signal_handlers() {
+  sigset_t all;
+  sigset_t before;
+  sigfillset(&all);
+  ::sigprocmask(SIG_BLOCK, &all, &before);
   install_fault_handlers();
   install_termination_handlers();
   install_job_control_handlers();
@@ -205,6 +212,7 @@ void install_signal_handlers() {
   resize.sa_flags = SA_RESTART;
   sigemptyset(&resize.sa_mask);
   ::sigaction(SIGWINCH, &resize, nullptr);
+  ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 }  // namespace detail
