@@ -137,7 +137,6 @@ struct Console {
         lines(keyboard, output,
               signals.terminal().output_is_terminal() &&
                   signals.terminal().input_is_same_terminal()) {
-    show_size(ansi, size);
     screen.set_observer(renderer);
   }
 

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <utility>
 
+#include "console/codes.hpp"
 #include "console/keyboard.hpp"
 
 namespace con {
 
 namespace {
 
-constexpr char kEscape = '\x1b';
 constexpr char kBell = '\x07';
 // OSC, DCS, SOS, PM and APC: strings that run to a BEL or an Escape (ST is ESC \).
 constexpr std::string_view kStringIntroducers = "]PX^_";
@@ -110,12 +110,12 @@ void AnswerScanner::after_escape(char byte) {
     state_ = State::kString;
   } else if (byte == kEscape) {
     // The first was the Escape key; the second begins what follows.
-    keys_ += kEscape;
+    keys_ += static_cast<char>(kEscape);
   } else {
     // ST alone is the end of a string already dropped; anything else is an Alt key or
     // the two keys the keyboard hands back.
     if (byte != '\\') {
-      keys_ += kEscape;
+      keys_ += static_cast<char>(kEscape);
       keys_ += byte;
     }
     sequence_.clear();
