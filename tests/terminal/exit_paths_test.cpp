@@ -14,6 +14,7 @@ namespace {
 
 using termdemo::start_option;
 using termdemo::wait_for_menu;
+using testsupport::killed_by_signal;
 
 // Typed in the same write as what ends the program: far more than the reads it still
 // makes can take (256 bytes each), so most of it must outlive the program.
@@ -74,9 +75,10 @@ std::function<void(PtySession&)> typing_then_signal(int signal) {
   };
 }
 
-// A wait status that holds only a signal number says the process was ended by it.
-std::string killed_by(int signal) {
-  return describe_status(signal);
+// A signal from outside while keys wait: it ends the program by that signal.
+ExitCase ended_by(const char* name, int signal) {
+  return {name, {TERMDEMO_PATH}, "", false, typing_then_signal(signal), killed_by_signal(signal),
+          0};
 }
 
 const ExitCase kCases[] = {
@@ -100,14 +102,14 @@ const ExitCase kCases[] = {
      answer_then_typing(),
      "exit status 216",
      kTwoReads},
-    {"SIGINT", {TERMDEMO_PATH}, "", false, typing_then_signal(SIGINT), killed_by(SIGINT), 0},
-    {"SIGQUIT", {TERMDEMO_PATH}, "", false, typing_then_signal(SIGQUIT), killed_by(SIGQUIT), 0},
-    {"SIGTERM", {TERMDEMO_PATH}, "", false, typing_then_signal(SIGTERM), killed_by(SIGTERM), 0},
-    {"SIGHUP", {TERMDEMO_PATH}, "", false, typing_then_signal(SIGHUP), killed_by(SIGHUP), 0},
-    {"SIGUSR1", {TERMDEMO_PATH}, "", false, typing_then_signal(SIGUSR1), killed_by(SIGUSR1), 0},
-    {"SIGABRT", {TERMDEMO_PATH}, "", false, typing_then_signal(SIGABRT), killed_by(SIGABRT), 0},
-    {"SIGPIPE", {TERMDEMO_PATH}, "", false, typing_then_signal(SIGPIPE), killed_by(SIGPIPE), 0},
-    {"SIGRTMIN", {TERMDEMO_PATH}, "", false, typing_then_signal(SIGRTMIN), killed_by(SIGRTMIN), 0},
+    ended_by("SIGINT", SIGINT),
+    ended_by("SIGQUIT", SIGQUIT),
+    ended_by("SIGTERM", SIGTERM),
+    ended_by("SIGHUP", SIGHUP),
+    ended_by("SIGUSR1", SIGUSR1),
+    ended_by("SIGABRT", SIGABRT),
+    ended_by("SIGPIPE", SIGPIPE),
+    ended_by("SIGRTMIN", SIGRTMIN),
 };
 
 class ExitPath : public testing::TestWithParam<ExitCase> {};

@@ -7,25 +7,9 @@
 #include <utility>
 #include <vector>
 
-namespace {
+#include "support/escaped.hpp"
 
-std::string printable(std::string_view bytes) {
-  std::string out;
-  for (const char c : bytes) {
-    const auto b = static_cast<unsigned char>(c);
-    if (b == 27) {
-      out += "Esc";
-    } else if (b < 32 || b > 126) {
-      // Two appends: g++ 12 at -O3 warns of an overlap (-Wrestrict) that cannot happen in
-      // the inlined "\\" + std::to_string(b).
-      out += '\\';
-      out += std::to_string(b);
-    } else {
-      out += c;
-    }
-  }
-  return out;
-}
+namespace {
 
 using Answer = std::optional<std::pair<int, int>>;  // column, row
 
@@ -119,7 +103,8 @@ TEST(AnswerScanner, SortsAnswerKeysAndTheTerminalsOwnMessages) {
     if (const auto& a = scanner.answer()) got = std::pair{int{a->column}, int{a->row}};
     EXPECT_EQ(got, c.answer);
     const std::string keys = scanner.take_keys();
-    EXPECT_EQ(keys, c.keys) << printable(keys) << " instead of " << printable(c.keys);
+    EXPECT_EQ(keys, c.keys) << testsupport::escaped(keys) << " instead of "
+                            << testsupport::escaped(c.keys);
   }
 }
 

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/pty.hpp"
+
 namespace {
 
 // Runs `check` in a child; its result is the child's exit status, 0 for success.
@@ -21,17 +23,11 @@ int in_child(Check check) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
 }
 
-struct Pty {
-  int master = -1;
-  int slave = -1;
-};
+using testsupport::PtyEnds;
 
-Pty open_pty() {
-  Pty pty;
-  pty.master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (pty.master < 0 || grantpt(pty.master) != 0 || unlockpt(pty.master) != 0) return pty;
-  if (const char* name = ptsname(pty.master)) pty.slave = open(name, O_RDWR | O_NOCTTY);
-  return pty;
+// An empty pair when there is no pseudo-terminal to be had.
+PtyEnds new_pty() {
+  return testsupport::open_pty().value_or(PtyEnds{});
 }
 
 TEST(AboveStandard, MovesOnlyWhatTookAStandardNumber) {
@@ -54,7 +50,7 @@ TEST(AboveStandard, MovesOnlyWhatTookAStandardNumber) {
 
 TEST(SameTerminal, OneDeviceUnderAnyOfItsNames) {
   EXPECT_EQ(in_child([] {
-              const Pty pty = open_pty();
+              const PtyEnds pty = new_pty();
               if (pty.slave < 0) return 1;
               if (setsid() < 0 || ioctl(pty.slave, TIOCSCTTY, 0) != 0) return 2;
               const int tty = open("/dev/tty", O_RDWR);
@@ -73,8 +69,8 @@ TEST(SameTerminal, OneDeviceUnderAnyOfItsNames) {
 }
 
 TEST(SameTerminal, TwoTerminalsNeitherOurs) {
-  const Pty one = open_pty();
-  const Pty two = open_pty();
+  const PtyEnds one = new_pty();
+  const PtyEnds two = new_pty();
   ASSERT_GE(one.slave, 0);
   ASSERT_GE(two.slave, 0);
   EXPECT_FALSE(con::same_terminal(one.slave, two.slave));

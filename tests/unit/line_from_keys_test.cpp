@@ -7,25 +7,9 @@
 
 #include "console/keyboard.hpp"
 #include "console/line_editor.hpp"
+#include "support/timeline_source.hpp"
 
 namespace {
-
-// Every byte already typed: each is waiting when the keyboard looks.
-class TypedAhead final : public con::ByteSource {
- public:
-  explicit TypedAhead(std::string_view bytes) : bytes_(bytes) {}
-  bool wait_byte(std::uint8_t& byte) override { return poll_byte(byte); }
-  bool poll_byte(std::uint8_t& byte) override {
-    if (at_ == bytes_.size()) return false;
-    byte = static_cast<std::uint8_t>(bytes_[at_++]);
-    return true;
-  }
-  void pause() override {}
-
- private:
-  std::string_view bytes_;
-  std::size_t at_ = 0;
-};
 
 TEST(LineFromKeys, WhatTheKeyboardGivesIsWhatTheLineHolds) {
   struct Case {
@@ -48,7 +32,8 @@ TEST(LineFromKeys, WhatTheKeyboardGivesIsWhatTheLineHolds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    TypedAhead source(c.typed);
+    // Every byte already typed: each is waiting when the keyboard looks.
+    testsupport::TimelineSource source(testsupport::burst(c.typed));
     con::Keyboard keyboard(source);
     con::LineEditor editor;
     std::string echo;
