@@ -48,6 +48,7 @@ using termtest::PtyOptions;
 using termtest::PtySession;
 using termtest::termdemo::at_fresh_prompt;
 using termtest::termdemo::kMenu;
+using termtest::termdemo::kRedraw;
 using Clock = std::chrono::steady_clock;
 
 // The terminal type both programs are told; the curses library reads its description.
@@ -456,8 +457,6 @@ void colour_pass_and_readkey(TermdemoFigures& f, const Settings& settings) {
 
 // ---------------------------------------------------------------------------------------
 // The screen drawn again: after a continue, after resizes, and under a storm of them.
-
-constexpr std::string_view kRedraw = "\x1b[r\x1b[0m\x1b[2J";
 
 struct ResizeFigures {
   Output after_continue;  // SIGCONT at the menu

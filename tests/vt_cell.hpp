@@ -25,6 +25,17 @@ struct Cell {
 // blinking.
 Cell shown_as(std::uint8_t ch, std::uint8_t attr);
 
+// `got` as it is compared with `want`: a blank shows only its background, so its
+// foreground, bold and blink are taken from `want`.
+inline Cell compared_with(Cell got, const Cell& want) {
+  if (want.ch == U' ') {
+    got.fg = want.fg;
+    got.bold = want.bold;
+    got.blink = want.blink;
+  }
+  return got;
+}
+
 // 1-based, column first; a position off the screen reads as a default blank.
 Cell cell_at(VTermScreen* screen, int col, int row);
 

@@ -33,6 +33,7 @@
 #include "console/screen.hpp"
 #include "screen_shape.hpp"
 #include "support/escaped.hpp"
+#include "support/utf8.hpp"
 #include "vt_screen.hpp"
 
 namespace {
@@ -73,24 +74,7 @@ bool compared(std::uint8_t ch) {
 }
 
 using testsupport::escaped;
-
-// How many bytes from `at` make a whole, well-formed UTF-8 character from U+00A0 on; 0
-// when they make none.
-std::size_t whole_character(std::string_view out, std::size_t at) {
-  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
-  const auto b = static_cast<unsigned char>(out[at]);
-  const std::size_t length = b >= 0xF8 ? 0 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-  if (length == 0 || at + length > out.size()) return 0;
-  char32_t c = b & (0x7F >> length);
-  for (std::size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(out[at + k]);
-    if ((next & 0xC0) != 0x80) return 0;
-    c = c << 6 | (next & 0x3F);
-  }
-  const bool valid =
-      c >= kLeast[length] && c >= 0xA0 && c <= 0x10FFFF && (c < 0xD800 || c > 0xDFFF);
-  return valid ? length : 0;
-}
+using testsupport::whole_character;
 
 // The renderer sends text, CR, LF, BS and ESC [ params final of its own sequences only.
 void check_stream(std::string_view out, Text text) {
@@ -264,12 +248,7 @@ class Run {
         // the colours of the moment, even where the model has erased it since.
         if (text_ == Text::kUtf8 && terminal_.combined(x, y)) continue;
         const fuzz::VtCell want = fuzz::shown_as(m.ch, m.attr);
-        fuzz::VtCell got = terminal_.cell(x, y);
-        if (want.ch == U' ') {
-          got.fg = want.fg;
-          got.bold = want.bold;
-          got.blink = want.blink;
-        }
+        const fuzz::VtCell got = vtcell::compared_with(terminal_.cell(x, y), want);
         if (got != want) {
           fail("cell " + std::to_string(x) + "," + std::to_string(y) + ": got '" +
                escaped(std::string(1, static_cast<char>(got.ch))) + "' fg " +

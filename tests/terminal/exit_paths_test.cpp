@@ -125,9 +125,7 @@ TEST_P(ExitPath, GivesTheTerminalBackAsItWasWithTheUnreadKeys) {
   int status = 0;
   ASSERT_TRUE(pty.wait_exit(&status));
   EXPECT_EQ(describe_status(status), c.status) << pty.screen_dump();
-  EXPECT_TRUE(same_settings(pty.settings_before(), pty.settings_now()))
-      << "before: " << describe_settings(pty.settings_before())
-      << "\nafter:  " << describe_settings(pty.settings_now());
+  EXPECT_TRUE(settings_as_before(pty));
   // Settings changed with a flush of the input queue would leave nothing here.
   const std::string left = pty.read_left_over();
   EXPECT_GE(left.size(), kTypedAfter.size() - c.may_take);

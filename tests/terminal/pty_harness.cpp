@@ -640,12 +640,15 @@ testing::AssertionResult shows_top_left_of(const VtScreen& got, const VtScreen& 
     return testing::AssertionFailure() << "larger than what it should show";
   }
   if (auto cells = cells_alike(got, want); !cells) return cells;
-  const Position nearest{std::min(want.cursor().col, got.cols()),
-                         std::min(want.cursor().row, got.rows())};
+  const Position nearest = nearest_cell(got, want.cursor());
   if (got.cursor() != nearest) {
     return testing::AssertionFailure() << "cursor at " << got.cursor() << ", want " << nearest;
   }
   return testing::AssertionSuccess();
+}
+
+Position nearest_cell(const VtScreen& screen, Position p) {
+  return Position{std::min(p.col, screen.cols()), std::min(p.row, screen.rows())};
 }
 
 namespace {
@@ -660,7 +663,7 @@ testing::AssertionResult blank(const Cell& cell) {
 
 testing::AssertionResult stays_within(std::string_view bytes, int cols, int rows, int big_cols,
                                       int big_rows) {
-  if (!bytes.starts_with("\x1b[r\x1b[0m\x1b[2J")) {
+  if (!bytes.starts_with(termdemo::kRedraw)) {
     return testing::AssertionFailure() << "no redraw first: " << escaped(bytes.substr(0, 40));
   }
   VtScreen small(cols, rows), big(big_cols, big_rows);
@@ -696,6 +699,13 @@ std::string describe_settings(const termios& t) {
       << " lflag=" << t.c_lflag << " cc=";
   for (cc_t c : t.c_cc) out << static_cast<int>(c) << ',';
   return out.str();
+}
+
+testing::AssertionResult settings_as_before(const PtySession& pty) {
+  const termios now = pty.settings_now();
+  if (same_settings(pty.settings_before(), now)) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << "before: " << describe_settings(pty.settings_before())
+                                     << "\nafter:  " << describe_settings(now);
 }
 
 bool is_raw(const termios& t) {

@@ -228,6 +228,8 @@ testing::AssertionResult looks_alike(const VtScreen& got, const VtScreen& want);
 // `got`, no larger than `want`, shows its top-left as looks_alike would see it, and the
 // cursor where `want` has it or at the nearest cell `got` has.
 testing::AssertionResult shows_top_left_of(const VtScreen& got, const VtScreen& want);
+// `p`, or the nearest cell `screen` has.
+Position nearest_cell(const VtScreen& screen, Position p);
 
 // `bytes`, which begin with a redraw of the whole screen, reach no cell beyond `cols` by
 // `rows`. Fed to a terminal of that size and to one of `big_cols` by `big_rows`, they
@@ -242,6 +244,8 @@ testing::AssertionResult stays_within(std::string_view bytes, int cols, int rows
 // Compares what a restore must put back: the flags and the control characters.
 bool same_settings(const termios& a, const termios& b);
 std::string describe_settings(const termios& t);
+// The terminal's settings now are the ones it had before the program started.
+testing::AssertionResult settings_as_before(const PtySession& pty);
 // No echo, no line editing, no signals, no flow control, no CR translation, no output
 // processing, 8-bit characters, a read returning on the first byte.
 bool is_raw(const termios& t);
@@ -254,6 +258,9 @@ std::size_t count_of(std::string_view haystack, std::string_view needle);
 namespace termdemo {
 
 using expected::kMenu;
+
+// What a redraw of the whole screen begins with: no scrolling region, plain colours, a clear.
+inline constexpr std::string_view kRedraw = "\x1b[r\x1b[0m\x1b[2J";
 
 // How many menu passes have reached the terminal (the last line is unique to the menu).
 std::size_t menus_drawn(const PtySession& pty);

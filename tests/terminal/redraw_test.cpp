@@ -146,7 +146,7 @@ TEST(WholeScreenRedraw, DropsWhatWasHeld) {
   drawn.model.write("held, not yet sent");
   drawn.renderer.redraw(drawn.model);
   const std::string& out = drawn.renderer.pending();
-  EXPECT_EQ(out.rfind("\x1b[r\x1b[0m\x1b[2J", 0), 0u) << escaped(out);
+  EXPECT_EQ(out.rfind(termdemo::kRedraw, 0), 0u) << escaped(out);
   EXPECT_EQ(count_of(out, "held, not yet sent"), 1u) << escaped(out);
 }
 

@@ -13,6 +13,7 @@
 #include "console/render.hpp"
 #include "console/screen.hpp"
 #include "pty_harness.hpp"
+#include "support/utf8.hpp"
 
 namespace termtest {
 namespace {
@@ -126,13 +127,7 @@ TEST_P(RenderOnTerminal, EveryCellShowsTheModel) {
         const con::Cell& m = model.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y));
         want = shown_as(static_cast<char>(m.ch), m.attr);
       }
-      Cell got = terminal.cell(x, y);
-      // A blank shows only its background.
-      if (want.ch == U' ') {
-        got.fg = want.fg;
-        got.bold = want.bold;
-        got.blink = want.blink;
-      }
+      const Cell got = vtcell::compared_with(terminal.cell(x, y), want);
       ASSERT_TRUE(same(got, want)) << "cell " << x << "," << y << "\n" << terminal.rows_dump();
     }
   }
@@ -230,19 +225,13 @@ testing::AssertionResult shows_model(const VtScreen& terminal, const con::Screen
     for (int x = 1; x <= terminal.cols(); ++x) {
       const con::Cell& m = model.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y));
       const Cell want = shown_as(static_cast<char>(m.ch), m.attr);
-      Cell got = terminal.cell(x, y);
-      if (want.ch == U' ') {
-        got.fg = want.fg;
-        got.bold = want.bold;
-        got.blink = want.blink;
-      }
+      const Cell got = vtcell::compared_with(terminal.cell(x, y), want);
       if (auto same_cell = same(got, want); !same_cell) {
         return same_cell << " at cell " << x << "," << y << "\n" << terminal.rows_dump();
       }
     }
   }
-  const Position nearest{std::min<int>(model.cursor_x(), terminal.cols()),
-                         std::min<int>(model.cursor_y(), terminal.rows())};
+  const Position nearest = nearest_cell(terminal, Position{model.cursor_x(), model.cursor_y()});
   if (terminal.cursor() != nearest) {
     return testing::AssertionFailure() << "cursor at " << terminal.cursor() << ", want " << nearest;
   }
@@ -285,22 +274,13 @@ INSTANTIATE_TEST_SUITE_P(Render, ClippedOnTerminal, testing::ValuesIn(kClipCases
 // character from U+00A0 on: DEL, a C1 control in one byte or in two, a byte that begins or
 // continues nothing, a character cut short. npos if nowhere.
 std::size_t loose_byte(std::string_view bytes) {
-  static constexpr char32_t kLeast[] = {0, 0, 0x80, 0x800, 0x10000};
   for (std::size_t i = 0; i < bytes.size();) {
-    const auto b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x7F) {
+    if (static_cast<unsigned char>(bytes[i]) < 0x7F) {
       ++i;
       continue;
     }
-    const std::size_t length = b >= 0xF8 ? 0 : b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 0;
-    if (length == 0 || i + length > bytes.size()) return i;
-    char32_t c = b & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) {
-      const auto next = static_cast<unsigned char>(bytes[i + k]);
-      if ((next & 0xC0) != 0x80) return i;
-      c = c << 6 | (next & 0x3F);
-    }
-    if (c < kLeast[length] || c < 0xA0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return i;
+    const std::size_t length = testsupport::whole_character(bytes, i);
+    if (length == 0) return i;
     i += length;
   }
   return std::string_view::npos;

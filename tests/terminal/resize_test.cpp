@@ -17,10 +17,9 @@ namespace {
 
 using termdemo::at_fresh_prompt;
 using termdemo::expect_ends_with_0;
+using termdemo::kRedraw;
 using termdemo::menus_drawn;
 using termdemo::wait_for_menu;
-
-constexpr std::string_view kRedraw = "\x1b[r\x1b[0m\x1b[2J";
 
 struct Size {
   int cols, rows;

@@ -28,18 +28,13 @@ std::string descriptor_target(pid_t pid, int fd) {
   return std::string(target, static_cast<std::size_t>(n));
 }
 
-void expect_settings_of_before(const PtySession& pty) {
-  EXPECT_TRUE(same_settings(pty.settings_before(), pty.settings_now()))
-      << describe_settings(pty.settings_now());
-}
-
 TEST(ShellDescriptors, ClosedInputIsTheEndOfInputAfterOneMenu) {
   PtySession pty(under_shell("0<&-"));
   int status = 0;
   ASSERT_TRUE(pty.wait_exit(&status));
   EXPECT_EQ(describe_status(status), "exit status 0");
   EXPECT_EQ(menus_drawn(pty), 1u) << pty.screen_dump();
-  expect_settings_of_before(pty);
+  EXPECT_TRUE(settings_as_before(pty));
 }
 
 // Nothing can be written, so nothing was done: runtime error 101, and the report goes to
@@ -52,7 +47,7 @@ TEST(ShellDescriptors, ClosedOutputIsRuntimeError101ReportedOnStandardError) {
   EXPECT_NE(pty.output().find("Runtime error 101 at $"), std::string::npos)
       << escaped(pty.output());
   EXPECT_EQ(menus_drawn(pty), 0u);
-  expect_settings_of_before(pty);
+  EXPECT_TRUE(settings_as_before(pty));
 }
 
 // The program never writes there, so it runs as usual; what it opens for itself must not
@@ -99,7 +94,7 @@ TEST_P(ControllingTerminalByName, EchoesEditsAndKeepsTypedAheadKeys) {
   pty.send("\r");
   ASSERT_TRUE(wait_for_menu(pty, 2));
   expect_ends_with_0(pty);
-  expect_settings_of_before(pty);
+  EXPECT_TRUE(settings_as_before(pty));
 }
 
 INSTANTIATE_TEST_SUITE_P(ShellDescriptors, ControllingTerminalByName,

@@ -64,9 +64,7 @@ TEST_P(Signal, PutsTheSettingsBackAndEndsByTheSignal) {
   ASSERT_TRUE(pty.wait_exit(&status));
   ASSERT_TRUE(WIFSIGNALED(status)) << describe_status(status);
   EXPECT_EQ(WTERMSIG(status), sig) << describe_status(status);
-  EXPECT_TRUE(same_settings(pty.settings_before(), pty.settings_now()))
-      << "before: " << describe_settings(pty.settings_before())
-      << "\nafter:  " << describe_settings(pty.settings_now());
+  EXPECT_TRUE(settings_as_before(pty));
 }
 
 INSTANTIATE_TEST_SUITE_P(FromOutside, Signal,

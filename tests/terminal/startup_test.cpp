@@ -59,9 +59,7 @@ TEST_P(Quit, ZeroEndsWithStatus0AndTheSettingsOfBefore) {
   EXPECT_EQ(pty.row_text(11), "0");
   EXPECT_EQ(pty.cursor(), (Position{1, 12}));
   EXPECT_EQ(menus_drawn(pty), 1u);
-  EXPECT_TRUE(same_settings(pty.settings_before(), pty.settings_now()))
-      << "before: " << describe_settings(pty.settings_before())
-      << "\nafter:  " << describe_settings(pty.settings_now());
+  EXPECT_TRUE(settings_as_before(pty));
 }
 
 INSTANTIATE_TEST_SUITE_P(Startup, Quit,
