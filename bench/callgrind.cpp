@@ -4,28 +4,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+
+#include "bench_util.hpp"
 
 namespace benchcallgrind {
 
 namespace {
 
-std::string read_all(const std::string& path) {
-  std::ifstream in(path);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
 // Runs `argv` with standard input from `input`, output to /dev/null and valgrind's own
 // messages to `log`; true when it ended with 0.
 bool run(const std::vector<std::string>& argv, const std::string& input, const std::string& log) {
-  std::vector<char*> args;
-  for (const std::string& word : argv) args.push_back(const_cast<char*>(word.c_str()));
-  args.push_back(nullptr);
+  const std::vector<char*> args = benchutil::argv_of(argv);
   const pid_t child = fork();
   if (child < 0) return false;
   if (child == 0) {
@@ -37,11 +27,8 @@ bool run(const std::vector<std::string>& argv, const std::string& input, const s
     execvp(args[0], args.data());
     _exit(127);
   }
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0) {
-    if (errno != EINTR) return false;
-  }
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const auto status = benchutil::wait_for(child);
+  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }
 
 }  // namespace
@@ -60,7 +47,7 @@ std::optional<long> instructions(const std::vector<std::string>& command,
                                    "--callgrind-out-file=/dev/null"};
   argv.insert(argv.end(), command.begin(), command.end());
   const bool ok = run(argv, input_path, log_template);
-  const std::string log = read_all(log_template);
+  const std::string log = benchutil::file_contents(log_template);
   unlink(log_template);
   const std::size_t at = log.find("Collected : ");
   if (!ok || at == std::string::npos) return std::nullopt;

@@ -6,14 +6,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
+#include <map>
 
+#include "bench_util.hpp"
 #include "callgrind.hpp"
 #include "process_status.hpp"
 #include "support/status.hpp"
@@ -22,12 +22,9 @@ namespace benchplain {
 
 namespace {
 
+using benchutil::fail;
+using benchutil::file_contents;
 using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "program_bench: %s\n", what.c_str());
-  std::exit(1);
-}
 
 struct Run {
   double wall_ms = 0;
@@ -36,9 +33,7 @@ struct Run {
 };
 
 pid_t start(const std::vector<std::string>& command, int in, int out, bool traced) {
-  std::vector<char*> argv;
-  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
+  const std::vector<char*> argv = benchutil::argv_of(command);
   const pid_t child = fork();
   if (child < 0) fail("fork");
   if (child == 0) {
@@ -51,11 +46,9 @@ pid_t start(const std::vector<std::string>& command, int in, int out, bool trace
 }
 
 int wait_child(pid_t child, rusage& usage) {
-  int status = 0;
-  while (wait4(child, &status, 0, &usage) < 0) {
-    if (errno != EINTR) fail("wait4");
-  }
-  return status;
+  const auto status = benchutil::wait_for(child, &usage);
+  if (!status) fail("wait4");
+  return *status;
 }
 
 // The child stopped at its exec under ptrace is let go and stopped again at its exit, to
@@ -100,13 +93,6 @@ Run run(const std::vector<std::string>& command, const std::string& input,
   return result;
 }
 
-std::string file_contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream all;
-  all << in.rdbuf();
-  return all.str();
-}
-
 void write_input(const std::string& path, int lines) {
   std::ofstream file(path, std::ios::binary);
   for (int i = 0; i < lines; ++i) file << "x\n";
@@ -139,9 +125,19 @@ class Inputs {
   std::string dir;
 };
 
+// A run of "0" alone, counted once for each command: the start-up figures and the figures
+// a pass both take it.
+std::optional<long> zero_instructions(const std::vector<std::string>& command,
+                                      const Inputs& inputs) {
+  static std::map<std::vector<std::string>, std::optional<long>> counted;
+  const auto known = counted.find(command);
+  if (known != counted.end()) return known->second;
+  return counted[command] = benchcallgrind::instructions(command, inputs.zero());
+}
+
 std::optional<double> per_pass(const std::vector<std::string>& command, const Inputs& inputs,
                                int lines) {
-  const auto none = benchcallgrind::instructions(command, inputs.zero());
+  const auto none = zero_instructions(command, inputs);
   const auto many = benchcallgrind::instructions(command, inputs.callgrind_lines());
   if (!none || !many || lines <= 0) return std::nullopt;
   return static_cast<double>(*many - *none) / lines;
@@ -216,7 +212,7 @@ std::optional<long> start_up_instructions(const std::vector<std::string>& comman
   options.lines = 0;
   options.callgrind_lines = 0;
   const Inputs inputs(options);
-  return benchcallgrind::instructions(command, inputs.zero());
+  return zero_instructions(command, inputs);
 }
 
 }  // namespace benchplain

@@ -1,9 +1,9 @@
 #include "process_status.hpp"
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
 #include <string>
+
+#include "bench_util.hpp"
 
 namespace benchproc {
 
@@ -14,8 +14,7 @@ long peak_rss_kib(pid_t pid) {
     long value = 0;
     if (key == "VmHWM:" && status >> value) return value;
   }
-  std::fprintf(stderr, "program_bench: no VmHWM in /proc/%ld/status\n", static_cast<long>(pid));
-  std::exit(1);
+  benchutil::fail("no VmHWM in /proc/" + std::to_string(pid) + "/status");
 }
 
 }  // namespace benchproc

@@ -34,6 +34,7 @@
 #include <tuple>
 #include <vector>
 
+#include "bench_util.hpp"
 #include "plain_figures.hpp"
 #include "process_status.hpp"
 #include "pty_harness.hpp"
@@ -78,10 +79,7 @@ struct Settings {
   bool check = false;
 };
 
-[[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "program_bench: %s\n", what.c_str());
-  std::exit(1);
-}
+using benchutil::fail;
 
 void require(const testing::AssertionResult& result, const std::string& step) {
   if (!result) fail(step + ": " + result.message());
@@ -124,6 +122,10 @@ struct CpuUse {
   long ticks = 0;  // user and system clock ticks, the coarse account of /proc/pid/stat
 };
 
+CpuUse operator-(const CpuUse& after, const CpuUse& before) {
+  return {after.cpu_ms - before.cpu_ms, after.wakeups - before.wakeups, after.ticks - before.ticks};
+}
+
 CpuUse cpu_of(pid_t pid) {
   CpuUse use;
   std::ifstream sched("/proc/" + std::to_string(pid) + "/schedstat");
@@ -149,8 +151,7 @@ CpuUse cpu_of(pid_t pid) {
 CpuUse idle_cpu(PtySession& pty, double seconds) {
   const CpuUse before = cpu_of(pty.pid());
   pty.pump(milliseconds(static_cast<long>(seconds * 1000)));
-  const CpuUse after = cpu_of(pty.pid());
-  return {after.cpu_ms - before.cpu_ms, after.wakeups - before.wakeups, after.ticks - before.ticks};
+  return cpu_of(pty.pid()) - before;
 }
 
 PtyOptions terminal(int cols, int rows) {
@@ -498,10 +499,8 @@ void resize_storm(PtySession& pty, ResizeFigures& f, int count) {
   f.storm_ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   wait_fresh_prompt(pty, "the menu after the storm");
   const Output out = since(pty, at);
-  const CpuUse after = cpu_of(pty.pid());
   f.storm_resizes = count;
-  f.storm_cpu = {after.cpu_ms - before.cpu_ms, after.wakeups - before.wakeups,
-                 after.ticks - before.ticks};
+  f.storm_cpu = cpu_of(pty.pid()) - before;
   f.storm_redraws = static_cast<long>(termtest::count_of(out.data, kRedraw));
   f.storm_bytes = out.bytes;
 }
@@ -1114,7 +1113,6 @@ void json_termdemo_alone(Json& j, const TermdemoFigures& td) {
   j.integer("window_scroll_cells_outside", td.scroll_outside);
 }
 
-// Each program on the terminal: its session, start-up, echo, size and instructions.
 void add_resize_json(Json& j, const ResizeFigures& rs) {
   j.output("redraw_after_continue", rs.after_continue);
   j.output("redraw_after_resize_to_60x20", rs.after_shrink);
@@ -1129,6 +1127,7 @@ void add_resize_json(Json& j, const ResizeFigures& rs) {
   j.number("silent_terminal_resized_every_20ms_first_menu_ms", rs.silent_start_ms);
 }
 
+// Each program on the terminal: its session, start-up, echo, size and instructions.
 void json_terminal(Json& j, const Measured& m) {
   j.begin("terminal");
   for (std::size_t p = 0; p < m.programs.size(); ++p) {

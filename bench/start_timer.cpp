@@ -9,10 +9,9 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
+#include "bench_util.hpp"
 #include "support/pty.hpp"
 #include "support/status.hpp"
 
@@ -25,8 +24,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 [[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "program_bench: start-up of %s\n", what.c_str());
-  std::exit(1);
+  benchutil::fail("start-up of " + what);
 }
 
 // A session of its own whose controlling terminal is the slave, opened by name after the
@@ -42,9 +40,7 @@ pid_t spawn_on(const std::vector<std::string>& command, int master) {
   posix_spawn_file_actions_adddup2(&actions, 0, 2);
   posix_spawnattr_init(&attr);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
-  std::vector<char*> argv;
-  for (const std::string& word : command) argv.push_back(const_cast<char*>(word.c_str()));
-  argv.push_back(nullptr);
+  const std::vector<char*> argv = benchutil::argv_of(command);
   pid_t pid = -1;
   const int error = posix_spawn(&pid, path.c_str(), &actions, &attr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -92,13 +88,11 @@ double time_to_screen(const std::vector<std::string>& command, std::size_t scree
   read_screen(pty->master, screen_bytes, path);
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   write_all(pty->master, "0\r");
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0) {
-    if (errno != EINTR) fail(path + ": waitpid");
-  }
+  const auto status = benchutil::wait_for(pid);
+  if (!status) fail(path + ": waitpid");
   close(pty->master);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    fail(path + " ended " + testsupport::describe_status(status));
+  if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) {
+    fail(path + " ended " + testsupport::describe_status(*status));
   }
   return ms;
 }
