@@ -26,10 +26,15 @@ string(REPLACE "\n" "\n " terms " ${terms}")
 file(READ "${source}/cmake/copyright" copyright)
 string(CONFIGURE "${copyright}" copyright @ONLY)
 
-# One entry for the version packaged, dated with its release, so the bytes are the same
-# whenever it is built.
+# As dpkg-buildpackage does with its changelog's date: the changelog entry and every file
+# in the packages dated with the release, so the same build makes the same bytes.
 execute_process(COMMAND date -u -R -d "${CPACK_TERMDEMO_RELEASE_DATE}" OUTPUT_VARIABLE date
                 OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
+  execute_process(COMMAND date -u -d "${CPACK_TERMDEMO_RELEASE_DATE}" +%s
+                  OUTPUT_VARIABLE epoch OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+  set(ENV{SOURCE_DATE_EPOCH} ${epoch})
+endif()
 
 foreach(component IN LISTS CPACK_COMPONENTS_ALL)
   string(TOUPPER ${component} upper)
