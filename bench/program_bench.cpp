@@ -13,7 +13,6 @@
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <algorithm>
 #include <array>
@@ -37,12 +36,15 @@
 #include "bench_util.hpp"
 #include "plain_figures.hpp"
 #include "process_status.hpp"
-#include "pty_harness.hpp"
+#include "pty_session.hpp"
 #include "start_timer.hpp"
 #include "stats.hpp"
+#include "termdemo_screen.hpp"
 
 namespace {
 
+using termtest::kFirstOutputRow;
+using termtest::kPromptRow;
 using termtest::milliseconds;
 using termtest::Position;
 using termtest::PtyOptions;
@@ -81,7 +83,7 @@ struct Settings {
 
 using benchutil::fail;
 
-void require(const testing::AssertionResult& result, const std::string& step) {
+void require(const termtest::Outcome& result, const std::string& step) {
   if (!result) fail(step + ": " + result.message());
 }
 
@@ -184,7 +186,8 @@ void wait_next_menu(PtySession& pty, const Mark& from, const std::string& what) 
 
 // termdemo's next menu inside the 21 by 11 window: its prompt on the window's bottom row.
 bool menu_in_window_since(PtySession& pty, const Mark& from) {
-  return pty.output_since(from.bytes).find("9 - Program to demons") != std::string::npos &&
+  // The window is 21 columns wide: the last menu line's first row.
+  return pty.output_since(from.bytes).find(kMenu.back().substr(0, 21)) != std::string::npos &&
          pty.cursor() == Position{30, 20};
 }
 
@@ -224,65 +227,6 @@ Controls controls_in(std::string_view bytes) {
   return c;
 }
 
-// Cells a piece of output changes, counted by libvterm's damage report on a screen that
-// already shows everything before it.
-class DamageMap {
- public:
-  DamageMap(int cols, int rows) : cols_(cols), rows_(rows), touched_(cols * rows, false) {
-    vt_ = vterm_new(rows, cols);
-    vterm_set_utf8(vt_, 1);
-    screen_ = vterm_obtain_screen(vt_);
-    callbacks_.damage = &DamageMap::on_damage;
-    vterm_screen_set_callbacks(screen_, &callbacks_, this);
-    vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_CELL);
-    vterm_screen_reset(screen_, 1);
-  }
-  ~DamageMap() { vterm_free(vt_); }
-  DamageMap(const DamageMap&) = delete;
-  DamageMap& operator=(const DamageMap&) = delete;
-
-  void feed(std::string_view bytes, bool count) {
-    counting_ = count;
-    vterm_input_write(vt_, bytes.data(), bytes.size());
-    vterm_screen_flush_damage(screen_);
-    // The terminal's answers (to the cursor question) are no part of the screen.
-    char drain[256];
-    while (vterm_output_read(vt_, drain, sizeof drain) > 0) {
-    }
-  }
-  // Touched cells inside and outside the inclusive rectangle, 1-based.
-  std::pair<int, int> inside_outside(int left, int top, int right, int bottom) const {
-    int inside = 0, outside = 0;
-    for (int row = 1; row <= rows_; ++row) {
-      for (int col = 1; col <= cols_; ++col) {
-        if (!touched_[static_cast<std::size_t>((row - 1) * cols_ + col - 1)]) continue;
-        const bool in = col >= left && col <= right && row >= top && row <= bottom;
-        ++(in ? inside : outside);
-      }
-    }
-    return {inside, outside};
-  }
-
- private:
-  static int on_damage(VTermRect rect, void* self) {
-    auto* map = static_cast<DamageMap*>(self);
-    if (!map->counting_) return 1;
-    for (int row = rect.start_row; row < rect.end_row; ++row) {
-      for (int col = rect.start_col; col < rect.end_col; ++col) {
-        map->touched_[static_cast<std::size_t>(row * map->cols_ + col)] = true;
-      }
-    }
-    return 1;
-  }
-
-  int cols_, rows_;
-  std::vector<bool> touched_;
-  bool counting_ = false;
-  VTerm* vt_ = nullptr;
-  VTermScreen* screen_ = nullptr;
-  VTermScreenCallbacks callbacks_{};
-};
-
 // ---------------------------------------------------------------------------------------
 // Figures common to both menu programs.
 
@@ -302,10 +246,11 @@ MenuFigures menu_session(const std::vector<std::string>& command, const Settings
   f.first_screen = since(pty, start);
   Mark at = mark(pty);
   pty.send("x");
-  require(pty.wait_for("the echo of x",
-                       [&] {
-                         return pty.row_text(11) == "x" && pty.cursor() == Position{2, 11};
-                       }),
+  require(pty.wait_for(
+              "the echo of x",
+              [&] {
+                return pty.row_text(kPromptRow) == "x" && pty.cursor() == Position{2, kPromptRow};
+              }),
           "echo");
   f.echo = since(pty, at);
   at = mark(pty);
@@ -359,7 +304,7 @@ void option_1(TermdemoFigures& f, const Settings& settings) {
 // Option 7 from Enter on, and how its window scrolls on 80 by 24, where it stays.
 void run_option_7(PtySession& pty, Output steps[3],
                   const std::function<bool(const Mark&)>& menu_back) {
-  type_and_wait_echo(pty, "7", 11, "7");
+  type_and_wait_echo(pty, "7", kPromptRow, "7");
   Mark at = mark(pty);
   pty.send("\r");
   require(pty.wait_for("option 7's first prompt",
@@ -414,10 +359,12 @@ void window_scroll(TermdemoFigures& f, const Settings& settings) {
                    }),
       "the scroll");
   f.scroll = since(pty, at);
-  DamageMap damage(80, 24);
-  damage.feed(std::string_view(pty.output()).substr(0, at.bytes), false);
-  damage.feed(f.scroll.data, true);
-  std::tie(f.scroll_inside, f.scroll_outside) = damage.inside_outside(30, 10, 50, 20);
+  // Cells it changes, by libvterm's account, on a screen that already shows what came before.
+  termtest::VtScreen damage(80, 24);
+  damage.feed(std::string_view(pty.output()).substr(0, at.bytes));
+  damage.mark_changed_cells();
+  damage.feed(f.scroll.data);
+  std::tie(f.scroll_inside, f.scroll_outside) = damage.changed_inside_outside(30, 10, 50, 20);
   const Mark before_enter = mark(pty);
   pty.send("\r");
   require(pty.wait_for("the menu in the window",
@@ -433,7 +380,7 @@ void colour_pass_and_readkey(TermdemoFigures& f, const Settings& settings) {
   const Mark before_5 = mark(pty);
   pty.send("5\r");
   wait_next_menu(pty, before_5, "the menu after option 5");
-  type_and_wait_echo(pty, "x", 11, "x");
+  type_and_wait_echo(pty, "x", kPromptRow, "x");
   const Mark at = mark(pty);
   pty.send("\r");
   wait_next_menu(pty, at, "the pass in colour");
@@ -443,12 +390,14 @@ void colour_pass_and_readkey(TermdemoFigures& f, const Settings& settings) {
   pty.send("9\r");
   require(pty.wait_for("ReadKey's prompt",
                        [&] {
-                         return pty.row_text(12) == "Press key" && pty.cursor() == Position{1, 13};
+                         return pty.row_text(kFirstOutputRow) == "Press key" &&
+                                pty.cursor() == Position{1, kFirstOutputRow + 1};
                        }),
           "option 9");
   f.idle_readkey = idle_cpu(pty, settings.idle_seconds);
   pty.send("k");
-  require(pty.wait_for("ReadKey's answer", [&] { return pty.row_text(13) == "ReadKey: k"; }),
+  require(pty.wait_for("ReadKey's answer",
+                       [&] { return pty.row_text(kFirstOutputRow + 1) == "ReadKey: k"; }),
           "option 9");
   const Mark before_enter = mark(pty);
   pty.send("\r");
@@ -477,7 +426,7 @@ Output redraw_after(PtySession& pty, const std::function<void()>& cause, const s
   require(pty.wait_for(what,
                        [&] {
                          return pty.output_since(at.bytes).starts_with(kRedraw) &&
-                                pty.cursor() == Position{1, 11};
+                                pty.cursor() == Position{1, kPromptRow};
                        }),
           what);
   return since(pty, at);
@@ -602,7 +551,7 @@ std::vector<std::vector<double>> echo_times(const std::vector<TerminalProgram>& 
       pty.send("x");
       require(pty.wait_for("an echo",
                            [&] {
-                             return pty.cursor() == Position{k + 1, 11};
+                             return pty.cursor() == Position{k + 1, kPromptRow};
                            }),
               programs[p].name + "'s echo");
       ms[p].push_back(std::chrono::duration<double, std::milli>(Clock::now() - sent).count());

@@ -58,7 +58,7 @@ TEST(ShellDescriptors, ClosedErrorOutputStaysClosed) {
   EXPECT_EQ(descriptor_target(pty.pid(), 2), "");
   EXPECT_EQ(descriptor_target(pty.pid(), 0), descriptor_target(pty.pid(), 1));
   pty.send("ab");
-  ASSERT_TRUE(pty.wait_for("the echo", [&] { return pty.row_text(11) == "ab"; }));
+  ASSERT_TRUE(pty.wait_for("the echo", [&] { return pty.row_text(kPromptRow) == "ab"; }));
   pty.send("\r");
   ASSERT_TRUE(wait_for_menu(pty, 2));
   expect_ends_with_0(pty);
@@ -82,13 +82,14 @@ TEST_P(ControllingTerminalByName, EchoesEditsAndKeepsTypedAheadKeys) {
   options.typed_before_start = "ab";
   PtySession pty(under_shell(GetParam().redirections), options);
   ASSERT_TRUE(pty.wait_for("the menu with the typed-ahead keys echoed", [&] {
-    return menus_drawn(pty) == 1 && pty.row_text(11) == "ab" && pty.cursor() == Position{3, 11};
+    return menus_drawn(pty) == 1 && pty.row_text(kPromptRow) == "ab" &&
+           pty.cursor() == Position{3, kPromptRow};
   }));
   pty.send("c");
-  ASSERT_TRUE(pty.wait_for("c echoed", [&] { return pty.row_text(11) == "abc"; }));
+  ASSERT_TRUE(pty.wait_for("c echoed", [&] { return pty.row_text(kPromptRow) == "abc"; }));
   pty.send("\x7f");
   ASSERT_TRUE(pty.wait_for("c erased", [&] {
-    return pty.row_text(11) == "ab" && pty.cursor() == Position{3, 11};
+    return pty.row_text(kPromptRow) == "ab" && pty.cursor() == Position{3, kPromptRow};
   }));
   EXPECT_TRUE(is_raw(pty.settings_now())) << describe_settings(pty.settings_now());
   pty.send("\r");

@@ -1,4 +1,4 @@
-#include "vt_cell.hpp"
+#include "vterm/vt_cell.hpp"
 
 #include <vterm.h>
 
