@@ -162,11 +162,7 @@ PtyOptions terminal(int cols, int rows) {
 
 void end_with_0(PtySession& pty) {
   pty.send("0\r");
-  int status = 0;
-  require(pty.wait_exit(&status), "ending with 0");
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    fail("ended with " + termtest::describe_status(status));
-  }
+  require(termtest::ends_as(pty, testsupport::exit_status(0)), "ending with 0");
 }
 
 void wait_fresh_prompt(PtySession& pty, const std::string& what) {

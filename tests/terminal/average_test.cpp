@@ -83,10 +83,7 @@ TEST_P(BadNumber, EndsWithRuntimeError106AndTheSettingsBack) {
   PtySession pty({TERMDEMO_PATH});
   ASSERT_TRUE(termdemo::start_option(pty, "8", "Please enter three numbers:"));
   pty.send(c.keys + "\r");
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status)) << pty.screen_dump();
-  ASSERT_TRUE(WIFEXITED(status)) << describe_status(status);
-  EXPECT_EQ(WEXITSTATUS(status), 106);
+  expect_exit(pty, testsupport::exit_status(106));
   EXPECT_TRUE(same_settings(pty.settings_now(), pty.settings_before()))
       << describe_settings(pty.settings_now());
   EXPECT_EQ(pty.row_text(kNumbersRow + 1), c.keys);

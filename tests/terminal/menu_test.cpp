@@ -168,9 +168,7 @@ TEST_P(Erase, AfterTheEchoWrappedStaysInColumn1) {
   std::string erases;
   for (int i = 0; i < 78; ++i) erases += erase;
   pty.send(erases + "\r");
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 0");
+  expect_exit(pty, "exit status 0");
   EXPECT_EQ(pty.row_text(kPromptRow), row11);
   EXPECT_EQ(pty.cursor(), (Position{1, kFirstOutputRow + 1}));
 }

@@ -3,9 +3,7 @@
 namespace termtest {
 
 void expect_exit(PtySession& pty, std::string_view status) {
-  int ended = 0;
-  ASSERT_TRUE(pty.wait_exit(&ended));
-  EXPECT_EQ(describe_status(ended), status) << pty.screen_dump();
+  EXPECT_TRUE(ends_as(pty, status));
 }
 
 namespace termdemo {

@@ -14,8 +14,7 @@
 
 namespace termtest {
 
-// Waits for the program's end and expects it to be `status`, as describe_status words it
-// ("exit status 0"); a program that does not end is killed and fails the wait.
+// Expects ends_as(pty, status): the program's end, as describe_status words it.
 void expect_exit(PtySession& pty, std::string_view status);
 
 namespace termdemo {

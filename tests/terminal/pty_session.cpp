@@ -479,6 +479,15 @@ TempFile::~TempFile() {
   unlink(path_.c_str());
 }
 
+Outcome ends_as(PtySession& pty, std::string_view status, milliseconds timeout) {
+  int ended = 0;
+  if (auto waited = pty.wait_exit(&ended, timeout); !waited) return waited;
+  if (describe_status(ended) == status) return Outcome::success();
+  return Outcome::failure() << "ended with " << describe_status(ended) << ", want " << status
+                            << "\n"
+                            << pty.screen_dump();
+}
+
 bool same_settings(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
          a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;

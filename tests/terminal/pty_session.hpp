@@ -173,6 +173,10 @@ class TempFile {
   std::string path_;
 };
 
+// Waits for the program's end and compares how it ended with `status`, as describe_status
+// words it ("exit status 0"); a program that does not end is killed and fails the wait.
+Outcome ends_as(PtySession& pty, std::string_view status, milliseconds timeout = kDefaultTimeout);
+
 // Compares what a restore must put back: the flags and the control characters.
 bool same_settings(const termios& a, const termios& b);
 std::string describe_settings(const termios& t);

@@ -30,9 +30,7 @@ std::string descriptor_target(pid_t pid, int fd) {
 
 TEST(ShellDescriptors, ClosedInputIsTheEndOfInputAfterOneMenu) {
   PtySession pty(under_shell("0<&-"));
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 0");
+  expect_exit(pty, "exit status 0");
   EXPECT_EQ(menus_drawn(pty), 1u) << pty.screen_dump();
   EXPECT_TRUE(settings_as_before(pty));
 }
@@ -41,9 +39,7 @@ TEST(ShellDescriptors, ClosedInputIsTheEndOfInputAfterOneMenu) {
 // standard error since standard output takes none of it.
 TEST(ShellDescriptors, ClosedOutputIsRuntimeError101ReportedOnStandardError) {
   PtySession pty(under_shell(">&-"));
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 101");
+  expect_exit(pty, "exit status 101");
   EXPECT_NE(pty.output().find("Runtime error 101 at $"), std::string::npos)
       << escaped(pty.output());
   EXPECT_EQ(menus_drawn(pty), 0u);

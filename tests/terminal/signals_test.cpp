@@ -60,10 +60,7 @@ TEST_P(Signal, PutsTheSettingsBackAndEndsByTheSignal) {
   ASSERT_TRUE(is_raw(pty.settings_now()));
   ASSERT_FALSE(is_raw(pty.settings_before()));
   pty.kill(sig);
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  ASSERT_TRUE(WIFSIGNALED(status)) << describe_status(status);
-  EXPECT_EQ(WTERMSIG(status), sig) << describe_status(status);
+  expect_exit(pty, testsupport::killed_by_signal(sig));
   EXPECT_TRUE(settings_as_before(pty));
 }
 
@@ -105,9 +102,7 @@ INSTANTIATE_TEST_SUITE_P(FromOutside, IgnoredSignal,
 // started (a profiling timer's SIGPROF) still gets its signal.
 TEST(FromOutside, AHandlerSetBeforeTheRuntimeStaysInPlace) {
   PtySession pty({RUNTIME_PROBE_PATH, "handler-before-start"});
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 0");
+  expect_exit(pty, "exit status 0");
   EXPECT_NE(pty.output().find("own handler ran"), std::string::npos) << escaped(pty.output());
 }
 
@@ -116,10 +111,7 @@ TEST(FromOutside, ClosingTheTerminalEndsTheLeaderByHangUp) {
   PtySession pty({TERMDEMO_PATH});
   ASSERT_TRUE(wait_for_menu(pty));
   pty.close_master();
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  ASSERT_TRUE(WIFSIGNALED(status)) << describe_status(status);
-  EXPECT_EQ(WTERMSIG(status), SIGHUP);
+  expect_exit(pty, testsupport::killed_by_signal(SIGHUP));
 }
 
 // Under a leader no signal comes: the failing reads count as the end of input, which ends
@@ -130,9 +122,7 @@ TEST(FromOutside, ClosingTheTerminalUnderALeaderEndsLikeTheEndOfInput) {
   PtySession pty({TERMDEMO_PATH}, options);
   ASSERT_TRUE(wait_for_menu(pty));
   pty.close_master();
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 0");
+  expect_exit(pty, "exit status 0");
 }
 
 TEST(FromOutside, StoppedAndContinuedItGoesOnInRawMode) {
@@ -147,9 +137,7 @@ TEST(FromOutside, StoppedAndContinuedItGoesOnInRawMode) {
   pty.pump(milliseconds(50));
   EXPECT_TRUE(is_raw(pty.settings_now())) << describe_settings(pty.settings_now());
   pty.send("0\r");
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 0");
+  expect_exit(pty, "exit status 0");
   EXPECT_EQ(pty.row_text(kPromptRow), "0");
   EXPECT_TRUE(same_settings(pty.settings_before(), pty.settings_now()));
 }

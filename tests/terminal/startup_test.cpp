@@ -53,9 +53,7 @@ TEST_P(Quit, ZeroEndsWithStatus0AndTheSettingsOfBefore) {
   PtySession pty({TERMDEMO_PATH});
   ASSERT_TRUE(wait_for_menu(pty));
   pty.send(GetParam().keys);
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 0");
+  expect_exit(pty, "exit status 0");
   EXPECT_EQ(pty.row_text(kPromptRow), "0");
   EXPECT_EQ(pty.cursor(), (Position{1, kFirstOutputRow}));
   EXPECT_EQ(menus_drawn(pty), 1u);
@@ -75,9 +73,7 @@ TEST(Startup, SilentTerminalGetsTheMenuAfterAboutASecond) {
   EXPECT_GE(waited, milliseconds(900));
   EXPECT_NE(pty.output().find("\x1b[6n"), std::string::npos);
   pty.send("0\r");
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 0");
+  expect_exit(pty, "exit status 0");
 }
 
 TEST(Startup, KeysTypedWhileWaitingForTheAnswerAreKept) {
@@ -88,9 +84,7 @@ TEST(Startup, KeysTypedWhileWaitingForTheAnswerAreKept) {
     return pty.output().find("\x1b[6n") != std::string::npos && is_raw(pty.settings_now());
   }));
   pty.send("0\r");
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 0");
+  expect_exit(pty, "exit status 0");
   EXPECT_EQ(menus_drawn(pty), 1u);
   EXPECT_EQ(pty.row_text(kPromptRow), "0");
 }
@@ -135,9 +129,7 @@ TEST(Startup, StandardInputFromAFileKeepsItsLines) {
   PtyOptions options;
   options.stdin_path = file.path();
   PtySession pty({TERMDEMO_PATH}, options);
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 0");
+  expect_exit(pty, "exit status 0");
   EXPECT_NE(pty.output().find("\x1b[6n"), std::string::npos);
   EXPECT_EQ(menus_drawn(pty), 2u) << pty.screen_dump();
   // Nothing is echoed when the lines do not come from the terminal.

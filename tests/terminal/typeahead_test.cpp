@@ -187,9 +187,7 @@ TEST_P(TypedAhead, EveryKeyReachesItsRoutineInTypingOrder) {
   PtySession pty({TERMDEMO_PATH});
   ASSERT_TRUE(wait_for_menu(pty));
   pty.send(c.keys);
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 0");
+  expect_exit(pty, "exit status 0");
   std::size_t at = 0;
   for (const std::string& text : c.shown) {
     at = pty.output().find(text, at);
