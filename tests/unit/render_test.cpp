@@ -25,8 +25,6 @@ using con::Screen;
 #define EXPECT_BYTES(actual, expected) \
   EXPECT_EQ(testsupport::escaped(actual), testsupport::escaped(expected))
 
-constexpr Rect kSmall{30, 10, 50, 20};
-
 class AnsiTest : public ::testing::Test {
  protected:
   AnsiTest() {
