@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "menu_text.hpp"
+#include "support/menu_text.hpp"
 
 int main() {
   initscr();

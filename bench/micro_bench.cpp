@@ -11,6 +11,7 @@
 #include "console/keyboard.hpp"
 #include "console/render.hpp"
 #include "console/screen.hpp"
+#include "support/menu_text.hpp"
 #include "support/timeline_source.hpp"
 #include "termdemo/number_text.hpp"
 #include "termdemo/text_io.hpp"
@@ -86,17 +87,9 @@ void BM_WindowTextRendered(benchmark::State& state) {
 }
 BENCHMARK(BM_WindowTextRendered);
 
-const std::string kMenuText =
-    "0 - izlaz\n1 - Program to demonstrate the InsLine function.\n"
-    "2 - Program to demonstrate the GotoXY function.\n"
-    "3 - Program to demonstrate the LowVideo, HighVideo, NormVideo functions.\n"
-    "4 - Program to demonstrate the TextBackground function.\n"
-    "5 - Program to demonstrate the TextColor function.\n"
-    "6 - Program to demonstrate the WhereX and WhereY functions.\n"
-    "7 - Program to demonstrate the Window function.\n8 - average_of_three_numbers\n"
-    "9 - Program to demonstrate the ReadKey function.\n";
+const std::string kMenuText = expected::menu();
 
-// One menu pass on the whole screen: the clear and the ten lines.
+// One menu pass on the whole screen: the clear and the menu lines.
 template <typename Renderer>
 void BM_MenuPassRendered(benchmark::State& state) {
   con::Screen screen(80, 25);

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "menu_text.hpp"
+#include "support/menu_text.hpp"
 
 namespace {
 

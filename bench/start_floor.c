@@ -1,5 +1,5 @@
 /* The start-up floor: the least a program can do to bring the menu up on a terminal and
-   read its choice, in C with the C library alone. Raw mode, the clear and the ten lines in
+   read its choice, in C with the C library alone. Raw mode, the clear and the menu lines in
    one write, each key echoed in a write of its own, Enter draws the menu again in one
    write, "0" ends. No screen model, no colours, and no cursor question unless run with
    --ask: then it asks where the cursor is first, as termdemo must, and waits for the
@@ -8,18 +8,11 @@
 #include <termios.h>
 #include <unistd.h>
 
-static const char kMenu[] =
-    "\033[H\033[J"
-    "0 - izlaz\r\n"
-    "1 - Program to demonstrate the InsLine function.\r\n"
-    "2 - Program to demonstrate the GotoXY function.\r\n"
-    "3 - Program to demonstrate the LowVideo, HighVideo, NormVideo functions.\r\n"
-    "4 - Program to demonstrate the TextBackground function.\r\n"
-    "5 - Program to demonstrate the TextColor function.\r\n"
-    "6 - Program to demonstrate the WhereX and WhereY functions.\r\n"
-    "7 - Program to demonstrate the Window function.\r\n"
-    "8 - average_of_three_numbers\r\n"
-    "9 - Program to demonstrate the ReadKey function.\r\n";
+static const char kMenu[] = "\033[H\033[J"
+#define MENU_LINE(text) text "\r\n"
+#include "support/menu_lines.def"
+#undef MENU_LINE
+    ;
 
 /* Reads one line with echo; 0 at the end of input. */
 static int read_line(char* line, size_t room, size_t* length) {

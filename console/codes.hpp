@@ -1,7 +1,8 @@
 #pragma once
 // The console's vocabulary, named once: the parts of a text attribute and how its colours
 // show on the terminal, and the control bytes that the screen, the keyboard and the line
-// editor act on. A new colour mode changes this header and the SGR emitter only.
+// editor act on. A new colour mode starts here and in the SGR emitter, but the attribute
+// is one byte in the screen model, the renderer and their tests as well.
 #include <array>
 #include <cstdint>
 

@@ -1,7 +1,8 @@
 #pragma once
-// The one file that makes terminal system calls: what the descriptors are, the saved
-// settings and raw mode, the window size, the cursor-position question, and reading,
-// waiting and writing. Works on any pair of descriptors, so tests can use a pty.
+// The console's terminal system calls: what the descriptors are, the saved settings and
+// raw mode, the window size, the cursor-position question, and reading, waiting and
+// writing; only which terminal a descriptor names is asked in descriptors.cpp. Works on
+// any pair of descriptors, so tests can use a pty.
 #include <signal.h>
 #include <termios.h>
 

@@ -14,11 +14,14 @@
 #include <string_view>
 #include <vector>
 
-#include "pty_harness.hpp"
+#include "pty_session.hpp"
+#include "termdemo_screen.hpp"
 
 namespace {
 
 using termtest::Cell;
+using termtest::kFirstOutputRow;
+using termtest::kPromptRow;
 using termtest::Position;
 using termtest::PtySession;
 using termtest::VtScreen;
@@ -174,7 +177,7 @@ struct Failure : std::exception {
   std::string what_;
 };
 
-void require(const testing::AssertionResult& result) {
+void require(const termtest::Outcome& result) {
   if (!result) throw Failure(result.message());
 }
 
@@ -263,11 +266,13 @@ const std::vector<Scene> kScenes = {
       wait_for_first_menu(pty);
       termtest::termdemo::choose(pty, "8");
       wait_until(pty, "option 8's prompt", [&] {
-        return pty.row_text(12) == "Please enter three numbers:" && pty.cursor() == Position{1, 13};
+        return pty.row_text(kFirstOutputRow) == "Please enter three numbers:" &&
+               pty.cursor() == Position{1, kFirstOutputRow + 1};
       });
       pty.send("1 2 3\r");
       wait_until(pty, "option 8's result", [&] {
-        return pty.row_text(14).starts_with("Their average is") && pty.cursor() == Position{1, 15};
+        return pty.row_text(kFirstOutputRow + 2).starts_with("Their average is") &&
+               pty.cursor() == Position{1, kFirstOutputRow + 3};
       });
       return one("option-8", "termdemo: option 8 after 1 2 3", now(pty));
     },
@@ -275,11 +280,13 @@ const std::vector<Scene> kScenes = {
       wait_for_first_menu(pty);
       termtest::termdemo::choose(pty, "9");
       wait_until(pty, "option 9's prompt", [&] {
-        return pty.row_text(12) == "Press key" && pty.cursor() == Position{1, 13};
+        return pty.row_text(kFirstOutputRow) == "Press key" &&
+               pty.cursor() == Position{1, kFirstOutputRow + 1};
       });
       pty.send("a");
       wait_until(pty, "option 9 showing the key", [&] {
-        return pty.row_text(13) == "ReadKey: a" && pty.cursor() == Position{1, 14};
+        return pty.row_text(kFirstOutputRow + 1) == "ReadKey: a" &&
+               pty.cursor() == Position{1, kFirstOutputRow + 2};
       });
       return one("option-9", "termdemo: option 9 after the key a", now(pty));
     },

@@ -34,7 +34,7 @@
 #include "screen_shape.hpp"
 #include "support/escaped.hpp"
 #include "support/utf8.hpp"
-#include "vt_screen.hpp"
+#include "vterm/vt_screen.hpp"
 
 namespace {
 
@@ -132,7 +132,7 @@ class Run {
                  std::string(static_cast<std::size_t>(cols_ - from + 1), '#');
     }
     con::cup(outside, x, y);
-    terminal_.feed(outside);
+    terminal_.feed_mending(outside);
   }
 
   void operations() {
@@ -231,7 +231,7 @@ class Run {
     const std::string& out = renderer_.pending();
     check_stream(out, text_);
     log("flush \"" + escaped(out) + "\"");
-    if (text_ != Text::kAnyBytes) terminal_.feed(out);
+    if (text_ != Text::kAnyBytes) terminal_.feed_mending(out);
     renderer_.mark_sent();
     if (compare && text_ != Text::kAnyBytes) compare_cells();
   }
@@ -247,8 +247,8 @@ class Run {
         // A zero-width character joins the glyph the terminal drew last and redraws it in
         // the colours of the moment, even where the model has erased it since.
         if (text_ == Text::kUtf8 && terminal_.combined(x, y)) continue;
-        const fuzz::VtCell want = fuzz::shown_as(m.ch, m.attr);
-        const fuzz::VtCell got = vtcell::compared_with(terminal_.cell(x, y), want);
+        const vtcell::Cell want = vtcell::shown_as(m.ch, m.attr);
+        const vtcell::Cell got = vtcell::compared_with(terminal_.cell(x, y), want);
         if (got != want) {
           fail("cell " + std::to_string(x) + "," + std::to_string(y) + ": got '" +
                escaped(std::string(1, static_cast<char>(got.ch))) + "' fg " +
@@ -260,10 +260,10 @@ class Run {
         }
       }
     }
-    if (terminal_.cursor_col() != model_.cursor_x() ||
-        terminal_.cursor_row() != model_.cursor_y()) {
-      fail("terminal cursor " + std::to_string(terminal_.cursor_col()) + "," +
-           std::to_string(terminal_.cursor_row()) + ", model " + std::to_string(model_.cursor_x()) +
+    if (terminal_.cursor().col != model_.cursor_x() ||
+        terminal_.cursor().row != model_.cursor_y()) {
+      fail("terminal cursor " + std::to_string(terminal_.cursor().col) + "," +
+           std::to_string(terminal_.cursor().row) + ", model " + std::to_string(model_.cursor_x()) +
            "," + std::to_string(model_.cursor_y()) + "\n" + dump(model_.cursor_y()));
     }
   }
@@ -289,7 +289,7 @@ class Run {
   int cols_, rows_;
   con::Screen model_;
   con::AnsiRenderer renderer_;
-  fuzz::VtScreen terminal_;
+  vtcell::VtScreen terminal_;
   con::Cell outside_{'#', 7};
 };
 

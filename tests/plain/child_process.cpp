@@ -15,6 +15,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
 
 #include "support/pty.hpp"
 
@@ -65,19 +68,26 @@ void write_fully(int fd, std::string_view bytes) {
   ::_exit(127);
 }
 
-// Reads `fd` into `out` until end of output, an error, or the deadline.
-void read_to_end(int fd, std::string& out, Clock::time_point deadline) {
-  char piece[4096];
+// Reads `fd` a piece of at most `size` bytes at a time, each handed to `take` as it
+// arrives, until end of output, an error (a pty master's EIO once the child has ended), or
+// the deadline.
+void read_pieces(int fd, Clock::time_point deadline, std::size_t size,
+                 const std::function<void(std::string_view)>& take) {
+  std::string piece(size, '\0');
   for (;;) {
     pollfd p{fd, POLLIN, 0};
     const int ready = ::poll(&p, 1, remaining_ms(deadline));
     if (ready < 0 && errno == EINTR) continue;
     if (ready <= 0) return;
-    const ssize_t n = ::read(fd, piece, sizeof piece);
+    const ssize_t n = ::read(fd, piece.data(), piece.size());
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
-    out.append(piece, static_cast<std::size_t>(n));
+    take(std::string_view(piece.data(), static_cast<std::size_t>(n)));
   }
+}
+
+void read_to_end(int fd, std::string& out, Clock::time_point deadline) {
+  read_pieces(fd, deadline, 4096, [&out](std::string_view piece) { out.append(piece); });
 }
 
 // Waits for `pid` until the deadline, then kills it; `usage` gets what the child used.
@@ -104,99 +114,124 @@ void note_usage(const rusage& usage, Finished& result) {
   result.max_rss_kib = usage.ru_maxrss;
 }
 
-}  // namespace
+// The child's standard input, and the end the parent keeps open until the child has
+// ended (-1: none).
+struct InputEnds {
+  int child = -1;
+  int kept = -1;
+};
 
-Finished run_with_file(const FileRun& run) {
-  int input = -1;
-  int input_writer = -1;  // kept open until the child has ended
-  if (run.input_from == InputFrom::kFile) {
-    input = temporary_file();
-    write_fully(input, run.input);
-    ::lseek(input, 0, SEEK_SET);
-  } else if (run.input_from == InputFrom::kTerminal) {
+InputEnds prepare_input(InputFrom from, std::string_view input) {
+  if (from == InputFrom::kFile) {
+    const int file = temporary_file();
+    write_fully(file, input);
+    ::lseek(file, 0, SEEK_SET);
+    return {file, -1};
+  }
+  if (from == InputFrom::kTerminal) {
     const auto pty = testsupport::open_pty();
     if (!pty) fail_setup("openpty");
-    input_writer = pty->master;
-    input = pty->slave;
-  } else {
-    int in_pipe[2];
-    if (::pipe2(in_pipe, O_CLOEXEC) != 0) fail_setup("pipe2");
-    // The pipe must hold the whole input: nobody writes to it once the child runs.
-    if (::fcntl(in_pipe[1], F_GETPIPE_SZ) < static_cast<int>(run.input.size())) {
-      fail_setup("input larger than a pipe");
-    }
-    write_fully(in_pipe[1], run.input);
-    input = in_pipe[0];
-    input_writer = in_pipe[1];
+    return {pty->slave, pty->master};
   }
+  int in_pipe[2];
+  if (::pipe2(in_pipe, O_CLOEXEC) != 0) fail_setup("pipe2");
+  // The pipe must hold the whole input: nobody writes to it once the child runs.
+  if (::fcntl(in_pipe[1], F_GETPIPE_SZ) < static_cast<int>(input.size())) {
+    fail_setup("input larger than a pipe");
+  }
+  write_fully(in_pipe[1], input);
+  return {in_pipe[0], in_pipe[1]};
+}
 
-  int out_pipe[2] = {-1, -1};
-  int out_file = -1;
-  int child_out = -1;
-  switch (run.output) {
+// The child's standard output (-1: closed), and where the parent reads it back: a pipe
+// while the child runs, or a file once it has ended (-1: neither).
+struct OutputEnds {
+  int child = -1;
+  int pipe = -1;
+  int file = -1;
+};
+
+OutputEnds prepare_output(OutputTo to) {
+  OutputEnds ends;
+  switch (to) {
     case OutputTo::kPipe:
-    case OutputTo::kReaderGone:
+    case OutputTo::kReaderGone: {
+      int out_pipe[2];
       if (::pipe2(out_pipe, O_CLOEXEC) != 0) fail_setup("pipe2");
-      child_out = out_pipe[1];
-      if (run.output == OutputTo::kReaderGone) {
-        ::close(out_pipe[0]);
-        out_pipe[0] = -1;
+      ends.child = out_pipe[1];
+      ends.pipe = out_pipe[0];
+      if (to == OutputTo::kReaderGone) {
+        ::close(ends.pipe);
+        ends.pipe = -1;
       }
       break;
+    }
     case OutputTo::kFile:
-      out_file = temporary_file();
-      child_out = out_file;
+      ends.file = temporary_file();
+      ends.child = ends.file;
       break;
     case OutputTo::kDevFull:
-      child_out = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-      if (child_out < 0) fail_setup("open /dev/full");
+      ends.child = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+      if (ends.child < 0) fail_setup("open /dev/full");
       break;
     case OutputTo::kClosed:
       break;
   }
+  return ends;
+}
 
+pid_t start(const FileRun& run, const InputEnds& in, const OutputEnds& out) {
   const pid_t pid = ::fork();
   if (pid < 0) fail_setup("fork");
-  if (pid == 0) {
-    if (run.input_from == InputFrom::kTerminal) {
-      ::setsid();
-      ::ioctl(input, TIOCSCTTY, 0);
-    }
-    ::dup2(input, STDIN_FILENO);
-    if (child_out >= 0) {
-      ::dup2(child_out, STDOUT_FILENO);
-    } else {
-      ::close(STDOUT_FILENO);
-    }
-    // Exec keeps an ignored signal ignored, and puts a caught one back to its default.
-    ::signal(SIGPIPE, run.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-    if (run.address_space != RLIM_INFINITY) {
-      const rlimit limit{run.address_space, run.address_space};
-      ::setrlimit(RLIMIT_AS, &limit);
-    }
-    exec_child(run.argv);
+  if (pid != 0) return pid;
+  if (run.input_from == InputFrom::kTerminal) {
+    ::setsid();
+    ::ioctl(in.child, TIOCSCTTY, 0);
   }
-  ::close(input);
+  ::dup2(in.child, STDIN_FILENO);
+  if (out.child >= 0) {
+    ::dup2(out.child, STDOUT_FILENO);
+  } else {
+    ::close(STDOUT_FILENO);
+  }
+  // Exec keeps an ignored signal ignored, and puts a caught one back to its default.
+  ::signal(SIGPIPE, run.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+  if (run.address_space != RLIM_INFINITY) {
+    const rlimit limit{run.address_space, run.address_space};
+    ::setrlimit(RLIMIT_AS, &limit);
+  }
+  exec_child(run.argv);
+}
 
+// What the child wrote, read while it runs or after, and how it ended.
+Finished collect(pid_t pid, const OutputEnds& out) {
   const auto deadline = Clock::now() + kDeadline;
   Finished result;
   rusage usage{};
-  if (run.output == OutputTo::kPipe) {
-    ::close(out_pipe[1]);
-    read_to_end(out_pipe[0], result.out, deadline);
-    ::close(out_pipe[0]);
-    result.status = reap(pid, deadline, &usage);
-  } else {
-    if (child_out >= 0 && child_out != out_file) ::close(child_out);
-    result.status = reap(pid, deadline, &usage);
-    if (out_file >= 0) {
-      ::lseek(out_file, 0, SEEK_SET);
-      read_to_end(out_file, result.out, deadline);
-      ::close(out_file);
-    }
+  if (out.child >= 0 && out.child != out.file) ::close(out.child);
+  if (out.pipe >= 0) {
+    read_to_end(out.pipe, result.out, deadline);
+    ::close(out.pipe);
   }
-  if (input_writer >= 0) ::close(input_writer);
+  result.status = reap(pid, deadline, &usage);
+  if (out.file >= 0) {
+    ::lseek(out.file, 0, SEEK_SET);
+    read_to_end(out.file, result.out, deadline);
+    ::close(out.file);
+  }
   note_usage(usage, result);
+  return result;
+}
+
+}  // namespace
+
+Finished run_with_file(const FileRun& run) {
+  const InputEnds in = prepare_input(run.input_from, run.input);
+  const OutputEnds out = prepare_output(run.output);
+  const pid_t pid = start(run, in, out);
+  ::close(in.child);
+  Finished result = collect(pid, out);
+  if (in.kept >= 0) ::close(in.kept);
   return result;
 }
 
@@ -225,18 +260,11 @@ Finished run_into_slow_pipe(const SlowPipeRun& run,
   ::close(out_pipe[1]);
 
   const auto deadline = Clock::now() + kDeadline;
-  std::string piece(run.piece, '\0');
-  for (int reads = 1;; ++reads) {
-    pollfd p{out_pipe[0], POLLIN, 0};
-    const int ready = ::poll(&p, 1, remaining_ms(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    const ssize_t n = ::read(out_pipe[0], piece.data(), piece.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    take(std::string_view(piece.data(), static_cast<std::size_t>(n)));
-    if (reads % run.reads_per_pause == 0) ::usleep(1000);
-  }
+  int reads = 0;
+  read_pieces(out_pipe[0], deadline, run.piece, [&](std::string_view piece) {
+    take(piece);
+    if (++reads % run.reads_per_pause == 0) ::usleep(1000);
+  });
   ::close(out_pipe[0]);
   Finished result;
   rusage usage{};
@@ -368,22 +396,13 @@ Finished run_on_terminal(const std::vector<std::string>& argv) {
   const auto deadline = Clock::now() + kDeadline;
   Finished result;
   bool answered = false;
-  char piece[4096];
-  for (;;) {
-    pollfd p{master, POLLIN, 0};
-    const int ready = ::poll(&p, 1, remaining_ms(deadline));
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) break;
-    const ssize_t n = ::read(master, piece, sizeof piece);
-    if (n < 0 && errno == EINTR) continue;
-    // EIO: every descriptor of the slave side is closed, so the child has ended.
-    if (n <= 0) break;
-    result.out.append(piece, static_cast<std::size_t>(n));
+  read_pieces(master, deadline, 4096, [&](std::string_view piece) {
+    result.out.append(piece);
     if (!answered && result.out.find("\x1b[6n") != std::string::npos) {
       write_fully(master, "\x1b[1;1R");
       answered = true;
     }
-  }
+  });
   ::close(master);
   result.status = reap(pid, deadline);
   return result;

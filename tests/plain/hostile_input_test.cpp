@@ -6,7 +6,7 @@
 #include <string>
 
 #include "child_process.hpp"
-#include "menu_text.hpp"
+#include "support/menu_text.hpp"
 
 namespace plaintest {
 

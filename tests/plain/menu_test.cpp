@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "child_process.hpp"
-#include "menu_text.hpp"
 #include "support/escaped.hpp"
+#include "support/menu_text.hpp"
 
 namespace plaintest {
 

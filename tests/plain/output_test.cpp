@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "child_process.hpp"
-#include "menu_text.hpp"
+#include "support/menu_text.hpp"
 
 namespace plaintest {
 

@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "build_kind.hpp"
 #include "child_process.hpp"
-#include "menu_text.hpp"
+#include "support/build_kind.hpp"
+#include "support/menu_text.hpp"
 
 namespace plaintest {
 

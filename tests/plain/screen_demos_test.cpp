@@ -1,12 +1,12 @@
 // Options 1 to 7 with input from a file and output that is no terminal: text and line
 // feeds only, from the same screen bookkeeping. Nothing is echoed, so each routine
-// starts on row 11; ReadKey finds the end of the input and returns at once.
+// starts on the prompt's row; ReadKey finds the end of the input and returns at once.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "child_process.hpp"
-#include "menu_text.hpp"
+#include "support/menu_text.hpp"
 
 namespace plaintest {
 namespace {
@@ -38,7 +38,7 @@ const DemoCase kCases[] = {
      "\nLine 1\nLine 2\nLine 2\nLine 3\n\n"
      "Oops, Line 2 is listed twice, let's delete the line at the cursor postion\n"},
     {"GotoXY", "2\n0\n", "10,1070,20"},
-    {"WhereXY", "6\n0\n", "Cursor postion: X=1 Y=11\n"},
+    {"WhereXY", "6\n0\n", "Cursor postion: X=1 Y=" + std::to_string(expected::kPromptRow) + "\n"},
     // Wrapping at the window's right column is a line feed; clearing the small window
     // writes its blank rows; clearing the whole screen writes nothing.
     {"Window", "7\n0\n",

@@ -63,24 +63,16 @@ row() { sed -n "${1}p" <<<"$screen"; }
 row_is() { [ "$(row "$1")" = "$2" ]; }
 pad29() { printf '%-29.29s%s' "$1" "$2"; }  # columns 1 to 29, then the window's text
 
-menu=(
-  "0 - izlaz"
-  "1 - Program to demonstrate the InsLine function."
-  "2 - Program to demonstrate the GotoXY function."
-  "3 - Program to demonstrate the LowVideo, HighVideo, NormVideo functions."
-  "4 - Program to demonstrate the TextBackground function."
-  "5 - Program to demonstrate the TextColor function."
-  "6 - Program to demonstrate the WhereX and WhereY functions."
-  "7 - Program to demonstrate the Window function."
-  "8 - average_of_three_numbers"
-  "9 - Program to demonstrate the ReadKey function."
-)
-# The ten menu lines, then the prompt row and every row below empty; with a width, each
-# line cut there.
+# The menu lines the other tests expect, from their one list.
+mapfile -t menu < <(sed -n 's/^MENU_LINE("\(.*\)")$/\1/p' "$(dirname "$0")/../support/menu_lines.def")
+[ ${#menu[@]} -gt 0 ] || fail "no menu lines in tests/support/menu_lines.def"
+prompt_row=$((${#menu[@]} + 1))
+# The menu lines, then the prompt row and every row below empty; with a width, each line
+# cut there.
 at_menu() {
   local i width=${1:-80}
   for i in "${!menu[@]}"; do row_is $((i + 1)) "${menu[$i]:0:$width}" || return 1; done
-  [ -z "$(sed -n '11,25p' <<<"$screen" | tr -d ' \n')" ]
+  [ -z "$(sed -n "$prompt_row,25p" <<<"$screen" | tr -d ' \n')" ]
 }
 # Rows 1 to n hold the whole menu lines.
 menu_rows_to() {
@@ -89,10 +81,10 @@ menu_rows_to() {
 }
 cursor_at() { [ "$(tmux_ display -p -t smoke '#{cursor_x},#{cursor_y}')" = "$1" ]; }
 
-# Bold, foreground and background of every non-blank character of rows 1 to 10, from the
+# Bold, foreground and background of every non-blank character of the menu rows, from the
 # SGR sequences in capture-pane -e, one "bold;fg;bg" per distinct style ("-" for default).
 menu_styles() {
-  tmux_ capture-pane -p -e -t smoke | head -n 10 | awk '
+  tmux_ capture-pane -p -e -t smoke | head -n "${#menu[@]}" | awk '
     BEGIN { bold = 0; fg = "-"; bg = "-" }
     {
       line = $0
@@ -129,7 +121,7 @@ size=$(tmux_ display -p -t smoke '#{pane_width}x#{pane_height}')
 [ "$size" = "80x25" ] || fail "the pane is $size, not 80x25"
 
 wait_for "the first menu" at_menu
-wait_for "the cursor at the prompt" cursor_at "0,10"
+wait_for "the cursor at the prompt" cursor_at "0,$((prompt_row - 1))"
 styles=$(menu_styles)
 [ "$styles" = "0;-;-" ] || fail "the first menu should be in the default colours, has: $styles"
 
@@ -151,7 +143,7 @@ menu_cut_at_60() {
   styles=$(menu_styles)
   detail="menu styles (bold;fg;bg): $styles, want 1;4;-"
   at_menu 60 && [ "$(tmux_ display -p -t smoke '#{pane_width}x#{pane_height}')" = 60x20 ] &&
-    cursor_at "0,10" && [ "$styles" = "1;4;-" ]
+    cursor_at "0,$((prompt_row - 1))" && [ "$styles" = "1;4;-" ]
 }
 wait_for "the menu cut at 60 by 20" menu_cut_at_60
 
@@ -192,7 +184,8 @@ tmux_ send-keys -t smoke -l 9
 tmux_ send-keys -t smoke Enter
 tmux_ send-keys -t smoke -l "$(printf '\303\251')"
 letter_bytes() {
-  row_is 12 "Press key" && row_is 13 "ReadKey: ?" && row_is 14 "?" && cursor_at "1,13"
+  row_is $((prompt_row + 1)) "Press key" && row_is $((prompt_row + 2)) "ReadKey: ?" &&
+    row_is $((prompt_row + 3)) "?" && cursor_at "1,$((prompt_row + 2))"
 }
 wait_for "option 9's two bytes of a UTF-8 letter" letter_bytes
 tmux_ send-keys -t smoke Enter
@@ -205,7 +198,7 @@ ended() { [ -s "$work/after" ]; }
 wait_for "the program to end" ended
 screen=$(tmux_ capture-pane -p -t smoke)
 [ "$(cat "$work/status")" = 0 ] || fail "exit status $(cat "$work/status"), want 0"
-row_is 11 0 || fail "row 11 should hold the echoed 0"
+row_is "$prompt_row" 0 || fail "row $prompt_row should hold the echoed 0"
 if ! cmp -s "$work/before" "$work/after"; then
   diff "$work/before.txt" "$work/after.txt"
   fail "the pane's terminal settings differ after termdemo"

@@ -12,7 +12,7 @@ namespace {
 
 using termdemo::menus_drawn;
 
-constexpr int kPromptRow = 12;
+constexpr int kNumbersRow = kFirstOutputRow;  // "Please enter three numbers:"
 
 struct TypedCase {
   const char* name;
@@ -33,13 +33,13 @@ TEST_P(Average, ShowsTheResultThenWaitsForOneMoreLine) {
   PtySession pty({TERMDEMO_PATH});
   ASSERT_TRUE(termdemo::start_option(pty, "8", "Please enter three numbers:"));
   pty.send(c.keys);
-  const int result_row = kPromptRow + 1 + static_cast<int>(c.echo.size());
+  const int result_row = kNumbersRow + 1 + static_cast<int>(c.echo.size());
   ASSERT_TRUE(pty.wait_for("the result row", [&] {
     return pty.row_text(result_row) == "Their average is " + c.result &&
            pty.cursor() == Position{1, result_row + 1};
   })) << pty.screen_dump();
   for (std::size_t i = 0; i < c.echo.size(); ++i) {
-    EXPECT_EQ(pty.row_text(kPromptRow + 1 + static_cast<int>(i)), c.echo[i]) << "echo row " << i;
+    EXPECT_EQ(pty.row_text(kNumbersRow + 1 + static_cast<int>(i)), c.echo[i]) << "echo row " << i;
   }
   EXPECT_EQ(count_of(pty.output(), "Please enter"), 1u);
 
@@ -83,14 +83,11 @@ TEST_P(BadNumber, EndsWithRuntimeError106AndTheSettingsBack) {
   PtySession pty({TERMDEMO_PATH});
   ASSERT_TRUE(termdemo::start_option(pty, "8", "Please enter three numbers:"));
   pty.send(c.keys + "\r");
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status)) << pty.screen_dump();
-  ASSERT_TRUE(WIFEXITED(status)) << describe_status(status);
-  EXPECT_EQ(WEXITSTATUS(status), 106);
+  expect_exit(pty, testsupport::exit_status(106));
   EXPECT_TRUE(same_settings(pty.settings_now(), pty.settings_before()))
       << describe_settings(pty.settings_now());
-  EXPECT_EQ(pty.row_text(kPromptRow + 1), c.keys);
-  EXPECT_EQ(pty.row_text(kPromptRow + 2).rfind("Runtime error 106 at $", 0), 0u)
+  EXPECT_EQ(pty.row_text(kNumbersRow + 1), c.keys);
+  EXPECT_EQ(pty.row_text(kNumbersRow + 2).rfind("Runtime error 106 at $", 0), 0u)
       << pty.screen_dump();
   EXPECT_EQ(pty.output().find("Their average"), std::string::npos);
   EXPECT_EQ(menus_drawn(pty), 1u);

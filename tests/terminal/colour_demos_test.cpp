@@ -60,15 +60,15 @@ std::vector<Line> colour_lines(int entering) {
 }
 
 const ColourCase kCases[] = {
-    {"Video7", "", "3", 12, {{kLow, 7}, {kHigh, 15}, {kNorm, 7}}, 7},
-    {"Video15", "4", "3", 12, {{kLow, 7}, {kHigh, 15}, {kNorm, 7}}, 7},
-    {"Video9", "5", "3", 12, {{kLow, 1}, {kHigh, 9}, {kNorm, 7}}, 7},
-    {"Background7", "", "4", 12, kBackground, 15},
-    {"Background15", "4", "4", 12, kBackground, 15},
-    {"Background9", "5", "4", 12, kBackground, 15},
-    {"TextColor7", "", "5", 13, colour_lines(7), 9},
-    {"TextColor15", "4", "5", 13, colour_lines(15), 9},
-    {"TextColor9", "5", "5", 13, colour_lines(9), 9},
+    {"Video7", "", "3", kFirstOutputRow, {{kLow, 7}, {kHigh, 15}, {kNorm, 7}}, 7},
+    {"Video15", "4", "3", kFirstOutputRow, {{kLow, 7}, {kHigh, 15}, {kNorm, 7}}, 7},
+    {"Video9", "5", "3", kFirstOutputRow, {{kLow, 1}, {kHigh, 9}, {kNorm, 7}}, 7},
+    {"Background7", "", "4", kFirstOutputRow, kBackground, 15},
+    {"Background15", "4", "4", kFirstOutputRow, kBackground, 15},
+    {"Background9", "5", "4", kFirstOutputRow, kBackground, 15},
+    {"TextColor7", "", "5", kFirstOutputRow + 1, colour_lines(7), 9},
+    {"TextColor15", "4", "5", kFirstOutputRow + 1, colour_lines(15), 9},
+    {"TextColor9", "5", "5", kFirstOutputRow + 1, colour_lines(9), 9},
 };
 
 class Colours : public testing::TestWithParam<ColourCase> {};
@@ -84,22 +84,22 @@ TEST_P(Colours, EachLineInItsAttributeThenTheMenuInTheOneLeft) {
   }
   const std::size_t mark = choose(pty, c.choice);
   const auto shown = before_clear(pty, mark);
-  if (c.first_row == 13) {
-    EXPECT_EQ(shown->row_text(12), "");
+  if (c.first_row == kFirstOutputRow + 1) {
+    EXPECT_EQ(shown->row_text(kFirstOutputRow), "");
   }
   for (std::size_t i = 0; i < c.lines.size(); ++i) {
     expect_row(*shown, c.first_row + static_cast<int>(i), c.lines[i].text,
                static_cast<std::uint8_t>(c.lines[i].attr));
   }
   ASSERT_TRUE(wait_for_menu(pty, ++passes));
-  for (int row = 1; row <= 10; ++row) {
+  for (int row = 1; row <= termdemo::kMenuRows; ++row) {
     expect_row(pty.screen(), row, std::string(termdemo::kMenu[static_cast<std::size_t>(row - 1)]),
                static_cast<std::uint8_t>(c.left));
   }
   // The next choice is echoed in it too.
   pty.send("x");
-  ASSERT_TRUE(pty.wait_for("the echo", [&] { return pty.row_text(11) == "x"; }));
-  EXPECT_TRUE(same(pty.cell(1, 11), shown_as('x', static_cast<std::uint8_t>(c.left))));
+  ASSERT_TRUE(pty.wait_for("the echo", [&] { return pty.row_text(kPromptRow) == "x"; }));
+  EXPECT_TRUE(same(pty.cell(1, kPromptRow), shown_as('x', static_cast<std::uint8_t>(c.left))));
   EXPECT_EQ(menus_drawn(pty), passes);
 }
 

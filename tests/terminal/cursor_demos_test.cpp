@@ -84,7 +84,8 @@ TEST(WhereXY, ReportsWhereTheLineBegins) {
   ASSERT_TRUE(wait_for_menu(pty));
   const std::size_t mark = choose(pty, "6");
   const auto shown = before_clear(pty, mark);
-  EXPECT_TRUE(screen_is(*shown, with_menu({"6", "Cursor postion: X=1 Y=12"})));
+  EXPECT_TRUE(screen_is(
+      *shown, with_menu({"6", "Cursor postion: X=1 Y=" + std::to_string(kFirstOutputRow)})));
   ASSERT_TRUE(wait_for_menu(pty, 2));
 }
 

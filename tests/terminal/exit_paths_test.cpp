@@ -122,9 +122,7 @@ TEST_P(ExitPath, GivesTheTerminalBackAsItWasWithTheUnreadKeys) {
   options.hold_answers = c.holds_answer;
   PtySession pty(c.command, options);
   ASSERT_NO_FATAL_FAILURE(c.end(pty));
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), c.status) << pty.screen_dump();
+  expect_exit(pty, c.status);
   EXPECT_TRUE(settings_as_before(pty));
   // Settings changed with a flush of the input queue would leave nothing here.
   const std::string left = pty.read_left_over();

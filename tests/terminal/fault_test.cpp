@@ -20,10 +20,7 @@ TEST_P(RuntimeErrorOnTerminal, PutsTheSettingsBackThenReports) {
   std::vector<std::string> command = {RUNTIME_PROBE_PATH, c.action};
   if (*c.argument) command.emplace_back(c.argument);
   PtySession pty(command);
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  ASSERT_TRUE(WIFEXITED(status)) << describe_status(status);
-  EXPECT_EQ(WEXITSTATUS(status), c.status);
+  expect_exit(pty, testsupport::exit_status(c.status));
   EXPECT_TRUE(same_settings(pty.settings_now(), pty.settings_before()))
       << describe_settings(pty.settings_now());
   const std::string first_line = "Runtime error " + std::to_string(c.status) + " at $";
@@ -59,9 +56,7 @@ TEST(RuntimeErrorOnTerminal, HeldOutputIsShownBeforeTheReport) {
 // The held output goes out once, before the report, which starts on the row after it.
 TEST(RuntimeErrorOnTerminal, HeldOutputGoesOutOnceBeforeAFaultReport) {
   PtySession pty({RUNTIME_PROBE_PATH, "write-then-segv"});
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 216");
+  expect_exit(pty, "exit status 216");
   EXPECT_EQ(count_of(pty.output(), "held line"), 1u) << escaped(pty.output());
   int row = 1;
   while (row < pty.rows() && pty.row_text(row) != "held line") ++row;

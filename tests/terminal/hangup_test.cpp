@@ -50,7 +50,7 @@ Shown row_is(int row, std::string text) {
 
 // Types `keys` once `first` is reached, then waits until `done`.
 Reach then(Reach first, std::string keys, Shown done) {
-  return [=](PtySession& pty) {
+  return [=](PtySession& pty) -> testing::AssertionResult {
     auto reached = first(pty);
     if (!reached) return reached;
     pty.send(keys);
@@ -68,12 +68,12 @@ const Reach kWindow = then(kMenu, "7\r", output_has("Press any key"));
 
 const WaitPoint kWaits[] = {
     {"MenuLine", kMenu},
-    {"MenuLineHalfTyped", then(kMenu, "12", row_is(11, "12"))},
+    {"MenuLineHalfTyped", then(kMenu, "12", row_is(kPromptRow, "12"))},
     {"Option1Key", then(kMenu, "1\r", output_has("Oops, Line 2"))},
     {"Option7FirstKey", kWindow},
     {"Option7SecondKey", then(kWindow, "k", output_has("The window is cleared"))},
     {"Option8FirstNumber", kAverage},
-    {"Option8SecondNumber", then(kAverage, "1\r", row_is(14, ""))},
+    {"Option8SecondNumber", then(kAverage, "1\r", row_is(kFirstOutputRow + 2, ""))},
     {"Option8LastLine", then(kAverage, "1 2 3\r", output_has("Their average is"))},
     {"Option9ReadKey", option("9", "Press key")},
     {"Option9LastLine", then(option("9", "Press key"), "a", output_has("ReadKey: a"))},

@@ -18,9 +18,7 @@ TEST(Harness, AnswersTheCursorQuestionThroughTheMaster) {
   ASSERT_TRUE(pty.wait_for("the answer printed", [&] {
     return pty.row_text(2).find("033   [   2   ;   3   R") != std::string::npos;
   }));
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 0");
+  expect_exit(pty, "exit status 0");
 }
 
 TEST(Harness, SilentTerminalNeverAnswers) {
@@ -89,9 +87,7 @@ TEST(Harness, SettingsAndEndingSeenFromOutside) {
   EXPECT_FALSE(is_raw(pty.settings_before()));
   ASSERT_TRUE(pty.write_calls().has_value());
   pty.send("\n");
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 3");
+  expect_exit(pty, "exit status 3");
   EXPECT_FALSE(same_settings(pty.settings_before(), pty.settings_now()));
 }
 

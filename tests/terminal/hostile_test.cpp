@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "build_kind.hpp"
 #include "pty_harness.hpp"
+#include "support/build_kind.hpp"
 
 namespace termtest {
 namespace {
@@ -73,7 +73,7 @@ TypedLine type_long_line(std::size_t size) {
     for (std::size_t i = sent; i < std::min(size, sent + kChunk); ++i) chunk += typed_char(i);
     pty.send(chunk);
   }
-  // The echo starts at row 11: the last key lands on the bottom row after the scrolls.
+  // The echo starts on the prompt's row: the last key lands on the bottom row after the scrolls.
   const int cols = pty.cols();
   const std::size_t tail = size % static_cast<std::size_t>(cols);
   const std::size_t last_full_row = size - tail - static_cast<std::size_t>(cols);
@@ -205,8 +205,8 @@ TEST_P(CursorAnswer, StartUpGoesOnAndKeepsOnlyKeys) {
   }
   const auto answered = Clock::now();
   ASSERT_TRUE(pty.wait_for("the menu with what was kept echoed", [&] {
-    return termdemo::menus_drawn(pty) == 1 && pty.row_text(11) == c.kept &&
-           pty.cursor() == Position{static_cast<int>(c.kept.size()) + 1, 11};
+    return termdemo::menus_drawn(pty) == 1 && pty.row_text(kPromptRow) == c.kept &&
+           pty.cursor() == Position{static_cast<int>(c.kept.size()) + 1, kPromptRow};
   }));
   const auto waited = Clock::now() - answered;
   if (c.complete) {
@@ -282,9 +282,10 @@ TEST_P(SplitEncoding, IsOneKeyAtEveryBoundary) {
       if (!read_apart || Clock::now() - first >= kInTime) continue;
       proven = true;
       ASSERT_TRUE(pty.wait_for("the key shown", [&] {
-        return pty.row_text(13) == "ReadKey:" && pty.row_text(14) == key.code;
+        return pty.row_text(kFirstOutputRow + 1) == "ReadKey:" &&
+               pty.row_text(kFirstOutputRow + 2) == key.code;
       }));
-      termdemo::expect_line_discarded_then_menu(pty, 14, key.code, "ok");
+      termdemo::expect_line_discarded_then_menu(pty, kFirstOutputRow + 2, key.code, "ok");
     }
     if (!proven) unproven += " " + std::to_string(split);
   }

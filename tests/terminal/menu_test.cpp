@@ -33,7 +33,8 @@ TEST_P(Redraw, LineMatchingNothingClearsAndDrawsTheMenuAgain) {
   pty.send(line);
   std::string shown = line.substr(0, line.find_last_not_of(' ') + 1);
   ASSERT_TRUE(pty.wait_for("the echo", [&] {
-    return pty.row_text(11) == shown && pty.cursor().col == static_cast<int>(line.size()) + 1;
+    return pty.row_text(kPromptRow) == shown &&
+           pty.cursor().col == static_cast<int>(line.size()) + 1;
   }));
   pty.send("\r");
   ASSERT_TRUE(wait_for_menu(pty, 2));
@@ -60,7 +61,7 @@ TEST_P(ControlKey, IsStoredAndEchoedLikeAnyCharacter) {
   pty.send(key + "0");
   ASSERT_TRUE(pty.wait_for("the key and 0 echoed", [&] {
     return pty.output_since(mark).find(key) != std::string::npos &&
-           pty.row_text(11).find('0') != std::string::npos;
+           pty.row_text(kPromptRow).find('0') != std::string::npos;
   }));
   pty.send("\r");
   ASSERT_TRUE(wait_for_menu(pty, 2));
@@ -86,7 +87,7 @@ TEST_P(IgnoredKey, AddsNothingAndShowsNothing) {
   EXPECT_EQ(escaped(pty.output_since(mark)), "");
   pty.send("0");
   ASSERT_TRUE(pty.wait_for("0 alone at the prompt", [&] {
-    return pty.row_text(11) == "0" && pty.cursor() == Position{2, 11};
+    return pty.row_text(kPromptRow) == "0" && pty.cursor() == Position{2, kPromptRow};
   }));
   expect_ends_with_0(pty, "\r");
 }
@@ -107,10 +108,10 @@ TEST_P(Erase, RemovesTheLastCharacterAndBlanksItsCell) {
   PtySession pty({TERMDEMO_PATH});
   ASSERT_TRUE(wait_for_menu(pty));
   pty.send("0x");
-  ASSERT_TRUE(pty.wait_for("0x", [&] { return pty.row_text(11) == "0x"; }));
+  ASSERT_TRUE(pty.wait_for("0x", [&] { return pty.row_text(kPromptRow) == "0x"; }));
   pty.send(erase);
   ASSERT_TRUE(pty.wait_for("x erased", [&] {
-    return pty.row_text(11) == "0" && pty.cursor() == Position{2, 11};
+    return pty.row_text(kPromptRow) == "0" && pty.cursor() == Position{2, kPromptRow};
   }));
   // What is left is "0" alone.
   expect_ends_with_0(pty, "\r");
@@ -123,18 +124,18 @@ TEST_P(Erase, OnAnEmptyLineWritesNothing) {
   // What typing "a" at an empty prompt writes, to compare with.
   std::size_t mark = pty.bytes_received();
   pty.send("a");
-  ASSERT_TRUE(pty.wait_for("a", [&] { return pty.cursor() == Position{2, 11}; }));
+  ASSERT_TRUE(pty.wait_for("a", [&] { return pty.cursor() == Position{2, kPromptRow}; }));
   std::string echo_of_a = pty.output_since(mark);
   pty.send(erase);
   ASSERT_TRUE(pty.wait_for("a erased", [&] {
-    return pty.row_text(11).empty() && pty.cursor() == Position{1, 11};
+    return pty.row_text(kPromptRow).empty() && pty.cursor() == Position{1, kPromptRow};
   }));
 
   mark = pty.bytes_received();
   pty.send(erase + erase + "a");
-  ASSERT_TRUE(pty.wait_for("a again", [&] { return pty.cursor() == Position{2, 11}; }));
+  ASSERT_TRUE(pty.wait_for("a again", [&] { return pty.cursor() == Position{2, kPromptRow}; }));
   EXPECT_EQ(escaped(pty.output_since(mark)), escaped(echo_of_a));
-  EXPECT_EQ(pty.row_text(11), "a");
+  EXPECT_EQ(pty.row_text(kPromptRow), "a");
 }
 
 TEST_P(Erase, AfterTheEchoWrappedStaysInColumn1) {
@@ -144,33 +145,32 @@ TEST_P(Erase, AfterTheEchoWrappedStaysInColumn1) {
   std::string row11 = "0" + std::string(79, 'y');
   pty.send(row11 + "q");
   ASSERT_TRUE(pty.wait_for("81 characters echoed", [&] {
-    return pty.row_text(11) == row11 && pty.row_text(12) == "q" && pty.cursor() == Position{2, 12};
+    return pty.row_text(kPromptRow) == row11 && pty.row_text(kFirstOutputRow) == "q" &&
+           pty.cursor() == Position{2, kFirstOutputRow};
   }));
   pty.send(erase);
   ASSERT_TRUE(pty.wait_for("q erased", [&] {
-    return pty.row_text(12).empty() && pty.cursor() == Position{1, 12};
+    return pty.row_text(kFirstOutputRow).empty() && pty.cursor() == Position{1, kFirstOutputRow};
   }));
 
-  // The first erase across the wrap: column 1 of row 12 is blanked again, the cursor stays.
+  // The first erase across the wrap: column 1 of the next row is blanked again, the cursor stays.
   std::size_t mark = pty.bytes_received();
   pty.send(erase);
   ASSERT_TRUE(pty.wait_for("the erase echoed", [&] {
-    return pty.bytes_received() > mark && pty.cursor() == Position{1, 12};
+    return pty.bytes_received() > mark && pty.cursor() == Position{1, kFirstOutputRow};
   }));
   pty.pump(milliseconds(50));
-  EXPECT_EQ(pty.cursor(), (Position{1, 12}));
-  EXPECT_EQ(pty.row_text(12), "");
-  EXPECT_EQ(pty.row_text(11), row11);
+  EXPECT_EQ(pty.cursor(), (Position{1, kFirstOutputRow}));
+  EXPECT_EQ(pty.row_text(kFirstOutputRow), "");
+  EXPECT_EQ(pty.row_text(kPromptRow), row11);
 
   // The rest of the y's go from the line while staying on the screen: "0" remains.
   std::string erases;
   for (int i = 0; i < 78; ++i) erases += erase;
   pty.send(erases + "\r");
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 0");
-  EXPECT_EQ(pty.row_text(11), row11);
-  EXPECT_EQ(pty.cursor(), (Position{1, 13}));
+  expect_exit(pty, "exit status 0");
+  EXPECT_EQ(pty.row_text(kPromptRow), row11);
+  EXPECT_EQ(pty.cursor(), (Position{1, kFirstOutputRow + 1}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Menu, Erase,
@@ -183,7 +183,7 @@ TEST(Menu, EnterEchoAndTheWholeRedrawTakeOneWrite) {
   PtySession pty({TERMDEMO_PATH});
   ASSERT_TRUE(wait_for_menu(pty));
   pty.send("x");
-  ASSERT_TRUE(pty.wait_for("x", [&] { return pty.row_text(11) == "x"; }));
+  ASSERT_TRUE(pty.wait_for("x", [&] { return pty.row_text(kPromptRow) == "x"; }));
   std::optional<long> before = pty.write_calls();
   ASSERT_TRUE(before.has_value());
   std::size_t chunks = pty.chunks_received();

@@ -26,10 +26,11 @@ TEST_P(ReadKey, ShowsTheKeyThenReadsALine) {
   ASSERT_TRUE(termdemo::start_option(pty, "9", "Press key"));
   pty.send(c.keys);
   ASSERT_TRUE(pty.wait_for("the key shown", [&] {
-    return pty.row_text(13) == c.row13 && pty.row_text(14) == c.row14 &&
-           pty.cursor() == Position{static_cast<int>(c.row14.size()) + 1, 14};
+    return pty.row_text(kFirstOutputRow + 1) == c.row13 &&
+           pty.row_text(kFirstOutputRow + 2) == c.row14 &&
+           pty.cursor() == Position{static_cast<int>(c.row14.size()) + 1, kFirstOutputRow + 2};
   }));
-  termdemo::expect_line_discarded_then_menu(pty, 14, c.row14, "ok");
+  termdemo::expect_line_discarded_then_menu(pty, kFirstOutputRow + 2, c.row14, "ok");
 }
 
 INSTANTIATE_TEST_SUITE_P(Option9, ReadKey,
@@ -56,13 +57,14 @@ TEST(Option9, EscapeThenALetterLaterAreTwoKeys) {
   pty.send("\x1b");
   // The Escape alone must come back as a key before the letter is even typed: waiting
   // for that, rather than for a fixed gap, keeps a loaded machine from turning it into Alt.
-  ASSERT_TRUE(
-      pty.wait_for("Escape returned on its own", [&] { return pty.row_text(13) == "ReadKey:"; }));
+  ASSERT_TRUE(pty.wait_for("Escape returned on its own",
+                           [&] { return pty.row_text(kFirstOutputRow + 1) == "ReadKey:"; }));
   pty.send("x");
   ASSERT_TRUE(pty.wait_for("x echoed by the line read", [&] {
-    return pty.row_text(14) == "x" && pty.cursor() == Position{2, 14};
+    return pty.row_text(kFirstOutputRow + 2) == "x" &&
+           pty.cursor() == Position{2, kFirstOutputRow + 2};
   }));
-  termdemo::expect_line_discarded_then_menu(pty, 14, "x", "ok");
+  termdemo::expect_line_discarded_then_menu(pty, kFirstOutputRow + 2, "x", "ok");
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ Step menu(std::string keys, std::size_t pass) {
           }};
 }
 
-using Alike = testing::AssertionResult (*)(const VtScreen&, const VtScreen&);
+using Alike = Outcome (*)(const VtScreen&, const VtScreen&);
 
 // Each step on the kept terminal first; then the resized one must show the same.
 void type_on_both(PtySession& pty, PtySession& kept, const std::vector<Step>& steps, Alike alike) {
@@ -89,10 +89,10 @@ testing::AssertionResult resize_and_redraw(PtySession& pty, const PtySession& ke
 const ResizeCase kCases[] = {
     {"AtTheMenu", {}, {60, 20}, {}, {menu("3\r", 2)}},
     {"HalfwayThroughATypedLine",
-     {row_is("ab", 11, "ab")},
+     {row_is("ab", kPromptRow, "ab")},
      {30, 8},
-     {row_is("cd", 11, "abcd")},
-     {row_is("ef", 11, "abcdef"), menu("\r", 2)}},
+     {row_is("cd", kPromptRow, "abcd")},
+     {row_is("ef", kPromptRow, "abcdef"), menu("\r", 2)}},
     {"InOption1sWait", {cursor_at("1\r", {1, 3})}, {60, 20}, {menu("k", 2)}, {menu("6\r", 3)}},
     // Shrunk at the first wait, grown again at the second.
     {"InOption7sWaits",
@@ -101,14 +101,15 @@ const ResizeCase kCases[] = {
      {cursor_at("x", {49, 12})},
      {menu("y", 2)}},
     {"InOption8sNumbers",
-     {row_is("8\r", 12, "Please enter three numbers:")},
+     {row_is("8\r", kFirstOutputRow, "Please enter three numbers:")},
      {50, 12},
-     {row_is("1 2", 13, "1 2")},
-     {row_is(" 3\r", 14, "Their average is  2.00000000000000E+000"), menu("\r", 2)}},
+     {row_is("1 2", kFirstOutputRow + 1, "1 2")},
+     {row_is(" 3\r", kFirstOutputRow + 2, "Their average is  2.00000000000000E+000"),
+      menu("\r", 2)}},
     {"InReadKey",
-     {row_is("9\r", 12, "Press key")},
+     {row_is("9\r", kFirstOutputRow, "Press key")},
      {70, 13},
-     {row_is("k", 13, "ReadKey: k")},
+     {row_is("k", kFirstOutputRow + 1, "ReadKey: k")},
      {menu("\r", 2)}},
 };
 
@@ -148,18 +149,18 @@ TEST_P(Resized, SmallerShowsTheModelClippedThenAllOfItAgain) {
 INSTANTIATE_TEST_SUITE_P(Terminal, Resized, testing::ValuesIn(kCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Rows 1 to 10 hold the menu cut to the terminal's width, row 11 `echo`, the rows below
-// are blank, and the cursor follows the echo.
+// The menu's rows hold the menu cut to the terminal's width, the prompt's row `echo`, the
+// rows below are blank, and the cursor follows the echo.
 bool at_prompt_with(const PtySession& pty, const std::string& echo) {
   const std::size_t width = static_cast<std::size_t>(pty.cols());
   for (std::size_t i = 0; i < termdemo::kMenu.size(); ++i) {
     if (pty.row_text(static_cast<int>(i) + 1) != termdemo::kMenu[i].substr(0, width)) return false;
   }
-  for (int row = 12; row <= pty.rows(); ++row) {
+  for (int row = kFirstOutputRow; row <= pty.rows(); ++row) {
     if (!pty.row_text(row).empty()) return false;
   }
-  return pty.row_text(11) == echo &&
-         pty.cursor() == Position{static_cast<int>(echo.size()) + 1, 11};
+  return pty.row_text(kPromptRow) == echo &&
+         pty.cursor() == Position{static_cast<int>(echo.size()) + 1, kPromptRow};
 }
 
 // Resized while start-up waits for the terminal's answer: the keys typed around it and the

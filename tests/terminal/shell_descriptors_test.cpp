@@ -30,9 +30,7 @@ std::string descriptor_target(pid_t pid, int fd) {
 
 TEST(ShellDescriptors, ClosedInputIsTheEndOfInputAfterOneMenu) {
   PtySession pty(under_shell("0<&-"));
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 0");
+  expect_exit(pty, "exit status 0");
   EXPECT_EQ(menus_drawn(pty), 1u) << pty.screen_dump();
   EXPECT_TRUE(settings_as_before(pty));
 }
@@ -41,9 +39,7 @@ TEST(ShellDescriptors, ClosedInputIsTheEndOfInputAfterOneMenu) {
 // standard error since standard output takes none of it.
 TEST(ShellDescriptors, ClosedOutputIsRuntimeError101ReportedOnStandardError) {
   PtySession pty(under_shell(">&-"));
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 101");
+  expect_exit(pty, "exit status 101");
   EXPECT_NE(pty.output().find("Runtime error 101 at $"), std::string::npos)
       << escaped(pty.output());
   EXPECT_EQ(menus_drawn(pty), 0u);
@@ -58,7 +54,7 @@ TEST(ShellDescriptors, ClosedErrorOutputStaysClosed) {
   EXPECT_EQ(descriptor_target(pty.pid(), 2), "");
   EXPECT_EQ(descriptor_target(pty.pid(), 0), descriptor_target(pty.pid(), 1));
   pty.send("ab");
-  ASSERT_TRUE(pty.wait_for("the echo", [&] { return pty.row_text(11) == "ab"; }));
+  ASSERT_TRUE(pty.wait_for("the echo", [&] { return pty.row_text(kPromptRow) == "ab"; }));
   pty.send("\r");
   ASSERT_TRUE(wait_for_menu(pty, 2));
   expect_ends_with_0(pty);
@@ -82,13 +78,14 @@ TEST_P(ControllingTerminalByName, EchoesEditsAndKeepsTypedAheadKeys) {
   options.typed_before_start = "ab";
   PtySession pty(under_shell(GetParam().redirections), options);
   ASSERT_TRUE(pty.wait_for("the menu with the typed-ahead keys echoed", [&] {
-    return menus_drawn(pty) == 1 && pty.row_text(11) == "ab" && pty.cursor() == Position{3, 11};
+    return menus_drawn(pty) == 1 && pty.row_text(kPromptRow) == "ab" &&
+           pty.cursor() == Position{3, kPromptRow};
   }));
   pty.send("c");
-  ASSERT_TRUE(pty.wait_for("c echoed", [&] { return pty.row_text(11) == "abc"; }));
+  ASSERT_TRUE(pty.wait_for("c echoed", [&] { return pty.row_text(kPromptRow) == "abc"; }));
   pty.send("\x7f");
   ASSERT_TRUE(pty.wait_for("c erased", [&] {
-    return pty.row_text(11) == "ab" && pty.cursor() == Position{3, 11};
+    return pty.row_text(kPromptRow) == "ab" && pty.cursor() == Position{3, kPromptRow};
   }));
   EXPECT_TRUE(is_raw(pty.settings_now())) << describe_settings(pty.settings_now());
   pty.send("\r");

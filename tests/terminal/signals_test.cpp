@@ -24,7 +24,7 @@ testing::AssertionResult reach(PtySession& pty, Waiting where) {
   auto menu = wait_for_menu(pty);
   if (!menu || where == Waiting::AtTheMenu) return menu;
   pty.send("9\r");
-  return pty.wait_for("Press key", [&] { return pty.row_text(12) == "Press key"; });
+  return pty.wait_for("Press key", [&] { return pty.row_text(kFirstOutputRow) == "Press key"; });
 }
 
 // Every signal whose default action ends the process, found from the other side: all the
@@ -60,10 +60,7 @@ TEST_P(Signal, PutsTheSettingsBackAndEndsByTheSignal) {
   ASSERT_TRUE(is_raw(pty.settings_now()));
   ASSERT_FALSE(is_raw(pty.settings_before()));
   pty.kill(sig);
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  ASSERT_TRUE(WIFSIGNALED(status)) << describe_status(status);
-  EXPECT_EQ(WTERMSIG(status), sig) << describe_status(status);
+  expect_exit(pty, testsupport::killed_by_signal(sig));
   EXPECT_TRUE(settings_as_before(pty));
 }
 
@@ -89,7 +86,7 @@ TEST_P(IgnoredSignal, StaysIgnored) {
   ASSERT_TRUE(wait_for_menu(pty));
   pty.kill(sig);
   pty.send("ab");
-  ASSERT_TRUE(pty.wait_for("the echo", [&] { return pty.row_text(11) == "ab"; }));
+  ASSERT_TRUE(pty.wait_for("the echo", [&] { return pty.row_text(kPromptRow) == "ab"; }));
   EXPECT_TRUE(is_raw(pty.settings_now())) << describe_settings(pty.settings_now());
   pty.send("\r");
   ASSERT_TRUE(wait_for_menu(pty, 2));
@@ -105,9 +102,7 @@ INSTANTIATE_TEST_SUITE_P(FromOutside, IgnoredSignal,
 // started (a profiling timer's SIGPROF) still gets its signal.
 TEST(FromOutside, AHandlerSetBeforeTheRuntimeStaysInPlace) {
   PtySession pty({RUNTIME_PROBE_PATH, "handler-before-start"});
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 0");
+  expect_exit(pty, "exit status 0");
   EXPECT_NE(pty.output().find("own handler ran"), std::string::npos) << escaped(pty.output());
 }
 
@@ -116,10 +111,7 @@ TEST(FromOutside, ClosingTheTerminalEndsTheLeaderByHangUp) {
   PtySession pty({TERMDEMO_PATH});
   ASSERT_TRUE(wait_for_menu(pty));
   pty.close_master();
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  ASSERT_TRUE(WIFSIGNALED(status)) << describe_status(status);
-  EXPECT_EQ(WTERMSIG(status), SIGHUP);
+  expect_exit(pty, testsupport::killed_by_signal(SIGHUP));
 }
 
 // Under a leader no signal comes: the failing reads count as the end of input, which ends
@@ -130,9 +122,7 @@ TEST(FromOutside, ClosingTheTerminalUnderALeaderEndsLikeTheEndOfInput) {
   PtySession pty({TERMDEMO_PATH}, options);
   ASSERT_TRUE(wait_for_menu(pty));
   pty.close_master();
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 0");
+  expect_exit(pty, "exit status 0");
 }
 
 TEST(FromOutside, StoppedAndContinuedItGoesOnInRawMode) {
@@ -147,10 +137,8 @@ TEST(FromOutside, StoppedAndContinuedItGoesOnInRawMode) {
   pty.pump(milliseconds(50));
   EXPECT_TRUE(is_raw(pty.settings_now())) << describe_settings(pty.settings_now());
   pty.send("0\r");
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 0");
-  EXPECT_EQ(pty.row_text(11), "0");
+  expect_exit(pty, "exit status 0");
+  EXPECT_EQ(pty.row_text(kPromptRow), "0");
   EXPECT_TRUE(same_settings(pty.settings_before(), pty.settings_now()));
 }
 
@@ -192,18 +180,18 @@ testing::AssertionResult menu_after(PtySession& pty, std::string_view choice) {
 
 const StopCase kStopCases[] = {
     {"MenuEchoInLightBlue",
-     [](PtySession& pty) {
+     [](PtySession& pty) -> testing::AssertionResult {
        auto menu = menu_after(pty, "5");
        if (!menu) return menu;
        pty.send("ab");
-       return pty.wait_for("the echo", [&] { return pty.row_text(11) == "ab"; });
+       return pty.wait_for("the echo", [&] { return pty.row_text(kPromptRow) == "ab"; });
      },
      [](PtySession& pty) {
        pty.send("c");
        ASSERT_TRUE(pty.wait_for("c after ab", [&] {
-         return pty.row_text(11) == "abc" && pty.cursor() == Position{4, 11};
+         return pty.row_text(kPromptRow) == "abc" && pty.cursor() == Position{4, kPromptRow};
        }));
-       EXPECT_TRUE(same(pty.cell(3, 11), shown_as('c', 9)));
+       EXPECT_TRUE(same(pty.cell(3, kPromptRow), shown_as('c', 9)));
        pty.send("\r");
        ASSERT_TRUE(wait_for_menu(pty, 3));
        expect_ends_with_0(pty);
@@ -226,7 +214,8 @@ const StopCase kStopCases[] = {
     {"ReadKey", [](PtySession& pty) { return termdemo::start_option(pty, "9", "Press key"); },
      [](PtySession& pty) {
        pty.send("k");
-       ASSERT_TRUE(pty.wait_for("the key", [&] { return pty.row_text(13) == "ReadKey: k"; }));
+       ASSERT_TRUE(pty.wait_for("the key",
+                                [&] { return pty.row_text(kFirstOutputRow + 1) == "ReadKey: k"; }));
        pty.send("\r");
        ASSERT_TRUE(wait_for_menu(pty, 2));
        expect_ends_with_0(pty);
@@ -276,14 +265,15 @@ TEST(FromOutside, KeysTypedWhileStoppedReachTheProgramOnContinuing) {
   PtySession pty({TERMDEMO_PATH}, options);
   ASSERT_TRUE(wait_for_menu(pty));
   pty.send("9");
-  ASSERT_TRUE(pty.wait_for("the 9", [&] { return pty.row_text(11) == "9"; }));
+  ASSERT_TRUE(pty.wait_for("the 9", [&] { return pty.row_text(kPromptRow) == "9"; }));
   pty.kill(SIGTSTP);
   ASSERT_TRUE(pty.wait_for("the stop", [&] { return pty.process_state() == 'T'; }));
   // The terminal's own settings are back, so its echo shows them meanwhile.
   pty.send("\rk");
   pty.kill(SIGCONT);
   ASSERT_TRUE(pty.wait_for("option 9 run with the key", [&] {
-    return pty.row_text(12) == "Press key" && pty.row_text(13) == "ReadKey: k";
+    return pty.row_text(kFirstOutputRow) == "Press key" &&
+           pty.row_text(kFirstOutputRow + 1) == "ReadKey: k";
   }));
   pty.send("\r");
   ASSERT_TRUE(wait_for_menu(pty, 2));
@@ -296,7 +286,7 @@ TEST(FromOutside, AStopTheKernelRefusesLeavesItRunningInRawMode) {
   PtySession pty({TERMDEMO_PATH});
   ASSERT_TRUE(wait_for_menu(pty));
   pty.send("ab");
-  ASSERT_TRUE(pty.wait_for("the echo", [&] { return pty.row_text(11) == "ab"; }));
+  ASSERT_TRUE(pty.wait_for("the echo", [&] { return pty.row_text(kPromptRow) == "ab"; }));
   const auto shown = pty.replay(pty.bytes_received());
   const std::size_t mark = pty.bytes_received();
   pty.kill(SIGTSTP);
@@ -307,7 +297,7 @@ TEST(FromOutside, AStopTheKernelRefusesLeavesItRunningInRawMode) {
   EXPECT_NE(pty.process_state(), 'T');
   EXPECT_TRUE(is_raw(pty.settings_now())) << describe_settings(pty.settings_now());
   pty.send("c");
-  ASSERT_TRUE(pty.wait_for("c after ab", [&] { return pty.row_text(11) == "abc"; }));
+  ASSERT_TRUE(pty.wait_for("c after ab", [&] { return pty.row_text(kPromptRow) == "abc"; }));
   pty.send("\r");
   ASSERT_TRUE(wait_for_menu(pty, 2));
   expect_ends_with_0(pty);
@@ -323,7 +313,7 @@ TEST(FromOutside, ContinuedInTheBackgroundItLeavesTheTerminalAlone) {
   PtySession pty({TERMDEMO_PATH}, options);
   ASSERT_TRUE(menu_after(pty, "5"));
   pty.send("9");
-  ASSERT_TRUE(pty.wait_for("the echo", [&] { return pty.row_text(11) == "9"; }));
+  ASSERT_TRUE(pty.wait_for("the echo", [&] { return pty.row_text(kPromptRow) == "9"; }));
   pty.kill(SIGTSTP);
   ASSERT_TRUE(pty.wait_for("the stop", [&] { return pty.process_state() == 'T'; }));
   ASSERT_TRUE(pty.move_to_background());
@@ -345,8 +335,8 @@ TEST(FromOutside, ContinuedInTheBackgroundItLeavesTheTerminalAlone) {
   pty.kill(SIGCONT);
   // All of it is done before the program waits again, and the redraw shows where it is.
   ASSERT_TRUE(pty.wait_for("raw mode and the next menu with zz typed", [&] {
-    return is_raw(pty.settings_now()) && menus_drawn(pty) == 3 && pty.row_text(11) == "zz" &&
-           pty.cursor() == Position{3, 11};
+    return is_raw(pty.settings_now()) && menus_drawn(pty) == 3 &&
+           pty.row_text(kPromptRow) == "zz" && pty.cursor() == Position{3, kPromptRow};
   }));
   EXPECT_TRUE(rows_are(pty.screen(), 1, termdemo::menu_lines()));
   pty.send("\r");

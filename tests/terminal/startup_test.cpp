@@ -53,11 +53,9 @@ TEST_P(Quit, ZeroEndsWithStatus0AndTheSettingsOfBefore) {
   PtySession pty({TERMDEMO_PATH});
   ASSERT_TRUE(wait_for_menu(pty));
   pty.send(GetParam().keys);
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 0");
-  EXPECT_EQ(pty.row_text(11), "0");
-  EXPECT_EQ(pty.cursor(), (Position{1, 12}));
+  expect_exit(pty, "exit status 0");
+  EXPECT_EQ(pty.row_text(kPromptRow), "0");
+  EXPECT_EQ(pty.cursor(), (Position{1, kFirstOutputRow}));
   EXPECT_EQ(menus_drawn(pty), 1u);
   EXPECT_TRUE(settings_as_before(pty));
 }
@@ -75,9 +73,7 @@ TEST(Startup, SilentTerminalGetsTheMenuAfterAboutASecond) {
   EXPECT_GE(waited, milliseconds(900));
   EXPECT_NE(pty.output().find("\x1b[6n"), std::string::npos);
   pty.send("0\r");
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 0");
+  expect_exit(pty, "exit status 0");
 }
 
 TEST(Startup, KeysTypedWhileWaitingForTheAnswerAreKept) {
@@ -88,11 +84,14 @@ TEST(Startup, KeysTypedWhileWaitingForTheAnswerAreKept) {
     return pty.output().find("\x1b[6n") != std::string::npos && is_raw(pty.settings_now());
   }));
   pty.send("0\r");
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 0");
+  expect_exit(pty, "exit status 0");
   EXPECT_EQ(menus_drawn(pty), 1u);
-  EXPECT_EQ(pty.row_text(11), "0");
+  EXPECT_EQ(pty.row_text(kPromptRow), "0");
+}
+
+// The letter that fills `row` below the prompt's: 'b' on the first.
+char letter_of(int row) {
+  return static_cast<char>('b' + row - kFirstOutputRow);
 }
 
 TEST(Startup, TerminalReportingZeroByZeroIsUsedAs80By25) {
@@ -101,24 +100,24 @@ TEST(Startup, TerminalReportingZeroByZeroIsUsedAs80By25) {
   PtySession pty({TERMDEMO_PATH}, options);
   ASSERT_TRUE(wait_for_menu(pty));
 
-  // 80 characters fill row 11 and put the cursor at the start of row 12.
+  // 80 characters fill the prompt's row and put the cursor at the start of the next.
   std::string first = std::string(79, 'a') + "Z";
   pty.send(first);
-  ASSERT_TRUE(pty.wait_for("row 11 full, cursor on row 12", [&] {
-    return pty.row_text(11) == first && pty.cursor() == Position{1, 12};
+  ASSERT_TRUE(pty.wait_for("the prompt's row full, cursor on the next", [&] {
+    return pty.row_text(kPromptRow) == first && pty.cursor() == Position{1, kFirstOutputRow};
   }));
 
-  // Fourteen more rows: the last character on row 25 scrolls the whole screen by one.
+  // The rows down to 25 filled: the last character on row 25 scrolls the whole screen by one.
   std::string rest;
-  for (char letter = 'b'; letter <= 'o'; ++letter) rest += std::string(80, letter);
+  for (int row = kFirstOutputRow; row <= 25; ++row) rest += std::string(80, letter_of(row));
   pty.send(rest);
   ASSERT_TRUE(pty.wait_for("one scroll at the bottom row", [&] {
-    return pty.cursor() == Position{1, 25} && pty.row_text(24) == std::string(80, 'o');
+    return pty.cursor() == Position{1, 25} && pty.row_text(24) == std::string(80, letter_of(25));
   }));
-  for (int row = 1; row <= 9; ++row) EXPECT_EQ(pty.row_text(row), kMenu[row]) << row;
-  EXPECT_EQ(pty.row_text(10), first);
-  for (int row = 11; row <= 24; ++row) {
-    EXPECT_EQ(pty.row_text(row), std::string(80, static_cast<char>('b' + row - 11))) << row;
+  for (int row = 1; row < kPromptRow - 1; ++row) EXPECT_EQ(pty.row_text(row), kMenu[row]) << row;
+  EXPECT_EQ(pty.row_text(kPromptRow - 1), first);
+  for (int row = kPromptRow; row <= 24; ++row) {
+    EXPECT_EQ(pty.row_text(row), std::string(80, letter_of(row + 1))) << row;
   }
   EXPECT_EQ(pty.row_text(25), "");
 }
@@ -130,9 +129,7 @@ TEST(Startup, StandardInputFromAFileKeepsItsLines) {
   PtyOptions options;
   options.stdin_path = file.path();
   PtySession pty({TERMDEMO_PATH}, options);
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 0");
+  expect_exit(pty, "exit status 0");
   EXPECT_NE(pty.output().find("\x1b[6n"), std::string::npos);
   EXPECT_EQ(menus_drawn(pty), 2u) << pty.screen_dump();
   // Nothing is echoed when the lines do not come from the terminal.
@@ -154,10 +151,12 @@ TEST(Startup, WideTerminalWrapsAtColumn255) {
   PtySession pty({TERMDEMO_PATH}, options);
   ASSERT_TRUE(wait_for_menu(pty));
   pty.send(std::string(254, 'a'));
-  ASSERT_TRUE(pty.wait_for("254 typed", [&] { return pty.cursor() == Position{255, 11}; }));
+  ASSERT_TRUE(pty.wait_for("254 typed", [&] { return pty.cursor() == Position{255, kPromptRow}; }));
   pty.send("b");
-  ASSERT_TRUE(pty.wait_for("wrapped", [&] { return pty.cursor() == Position{1, 12}; }));
-  EXPECT_EQ(pty.row_text(11), std::string(254, 'a') + "b");
+  ASSERT_TRUE(pty.wait_for("wrapped", [&] {
+    return pty.cursor() == Position{1, kFirstOutputRow};
+  }));
+  EXPECT_EQ(pty.row_text(kPromptRow), std::string(254, 'a') + "b");
 }
 
 TEST(Startup, TallTerminalScrollsRows1To255Only) {
@@ -166,9 +165,11 @@ TEST(Startup, TallTerminalScrollsRows1To255Only) {
   options.rows = 300;
   PtySession pty({TERMDEMO_PATH}, options);
   ASSERT_TRUE(wait_for_menu(pty));
-  // Rows 11 to 255 filled, then one more character: the model's screen scrolls once.
+  // The rows from the prompt's to 255 filled, then one more character: the model's screen scrolls
+  // once.
   std::string typed;
-  for (int row = 11; row <= 255; ++row) typed += std::string(80, static_cast<char>('a' + row % 26));
+  for (int row = kPromptRow; row <= 255; ++row)
+    typed += std::string(80, static_cast<char>('a' + row % 26));
   pty.send(typed + "z");
   ASSERT_TRUE(pty.wait_for("one scroll at row 255", [&] {
     return pty.cursor() == Position{2, 255} && pty.row_text(255) == "z";

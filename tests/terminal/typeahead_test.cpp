@@ -40,17 +40,17 @@ std::string with_answer(std::string text, const std::string& answer) {
   return text;
 }
 
-// The echo of `line` from row 11 on, 80 columns to a row, and the cursor after it.
+// The echo of `line` from the prompt's row on, 80 columns to a row, and the cursor after it.
 testing::AssertionResult echoed(const PtySession& pty, const std::string& line) {
   const std::size_t width = static_cast<std::size_t>(pty.cols());
   for (std::size_t i = 0; i * width <= line.size(); ++i) {
-    const int row = 11 + static_cast<int>(i);
+    const int row = kPromptRow + static_cast<int>(i);
     if (pty.row_text(row) != line.substr(i * width, width)) {
       return testing::AssertionFailure() << "row " << row << " is \"" << pty.row_text(row) << "\"";
     }
   }
   const Position end{static_cast<int>(line.size() % width) + 1,
-                     11 + static_cast<int>(line.size() / width)};
+                     kPromptRow + static_cast<int>(line.size() / width)};
   if (pty.cursor() != end) return testing::AssertionFailure() << "cursor at " << pty.cursor();
   return testing::AssertionSuccess();
 }
@@ -140,7 +140,7 @@ TEST_P(StartUpStrings, LeaveOnlyTheTypedKeysInTheFirstLine) {
   const std::size_t menu_drawn = pty.bytes_received();
   // Enter ends the line: it matches no choice, and the next menu clears what was echoed.
   const auto echoed = termdemo::before_clear(pty, termdemo::choose(pty, ""));
-  EXPECT_EQ(echoed->row_text(11), c.line) << escaped(pty.output());
+  EXPECT_EQ(echoed->row_text(kPromptRow), c.line) << escaped(pty.output());
   // Nor was a bell echoed, which shows nothing on the row.
   EXPECT_EQ(pty.output_since(menu_drawn).find('\a'), std::string::npos);
   ASSERT_TRUE(wait_for_menu(pty, 2));
@@ -187,9 +187,7 @@ TEST_P(TypedAhead, EveryKeyReachesItsRoutineInTypingOrder) {
   PtySession pty({TERMDEMO_PATH});
   ASSERT_TRUE(wait_for_menu(pty));
   pty.send(c.keys);
-  int status = 0;
-  ASSERT_TRUE(pty.wait_exit(&status));
-  EXPECT_EQ(describe_status(status), "exit status 0");
+  expect_exit(pty, "exit status 0");
   std::size_t at = 0;
   for (const std::string& text : c.shown) {
     at = pty.output().find(text, at);
@@ -197,7 +195,7 @@ TEST_P(TypedAhead, EveryKeyReachesItsRoutineInTypingOrder) {
                                      << escaped(pty.output());
   }
   EXPECT_EQ(menus_drawn(pty), c.menus);
-  EXPECT_EQ(pty.row_text(11), "0");
+  EXPECT_EQ(pty.row_text(kPromptRow), "0");
 }
 
 INSTANTIATE_TEST_SUITE_P(Demonstrations, TypedAhead, testing::ValuesIn(kScripts),

@@ -184,8 +184,8 @@ TEST(Window, SpecialKeyCodesAnswerTheNextRead) {
       pty.send(c.keys[1]);
     }
     ASSERT_TRUE(pty.wait_for("the next menu", [&] {
-      return termdemo::menus_drawn(pty) == 2 && pty.row_text(11) == c.row11 &&
-             pty.cursor() == Position{static_cast<int>(c.row11.size()) + 1, 11};
+      return termdemo::menus_drawn(pty) == 2 && pty.row_text(kPromptRow) == c.row11 &&
+             pty.cursor() == Position{static_cast<int>(c.row11.size()) + 1, kPromptRow};
     }));
   }
 }

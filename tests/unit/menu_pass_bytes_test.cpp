@@ -7,9 +7,9 @@
 #include <string_view>
 #include <utility>
 
-#include "../menu_text.hpp"
 #include "console/render.hpp"
 #include "console/screen.hpp"
+#include "support/menu_text.hpp"
 
 namespace {
 
