@@ -6,7 +6,6 @@
 //  - each key has the time of a read, never earlier than the key before it.
 // Input: the first byte places the question among the others (its value modulo their
 // count plus one); the rest is what the terminal's input holds, in order.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -46,8 +45,10 @@ Sorted sort(std::string_view before, std::string_view after, std::size_t piece) 
   std::vector<con::Instant> times;
   Sorted sorted{scanner.answer(), scanner.take_keys(&times), settled};
   if (times.size() != sorted.keys.size()) fail("keys and their times differ in number");
-  if (!std::is_sorted(times.begin(), times.end())) fail("a key earlier than the one before");
-  if (!times.empty() && times.back() > read) fail("a key's time from no read");
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    if (i > 0 && times[i] < times[i - 1]) fail("a key earlier than the one before");
+    if (times[i] > read) fail("a key's time from no read");
+  }
   return sorted;
 }
 

@@ -400,7 +400,11 @@ char state_of(pid_t pid) {
 TEST(FromOutside, BroughtBackByTheShellAfterAShellLineItRedrawsBeforeAnyKey) {
   PtySession pty(interactive_shell());
   ASSERT_TRUE(pty.wait_for("the shell's prompt", [&] { return pty.row_text(1) == "$"; }));
-  pty.send("'" + std::string(TERMDEMO_PATH) + "'\r");
+  // Appended, not joined with +: g++ 12 at -O3 warns falsely of overlapping copies there.
+  std::string command = "'";
+  command += TERMDEMO_PATH;
+  command += "'\r";
+  pty.send(command);
   ASSERT_TRUE(wait_for_menu(pty));
   const pid_t program = child_of(pty.pid());
   ASSERT_GT(program, 0);
