@@ -203,6 +203,8 @@ const TimingCase kTimingCases[] = {
      {27, '[', 'A', 'b'}},
     {"Up, b 50 ms later", {{0, "\x1b[A"}, {50, "b"}}, {0, 72, 'b'}},
     {"Escape [, A after the next pause", {{0, "\x1b"}, {5, "["}, {30, "A"}}, {0, 'A'}},
+    // The pause after [ runs from where the one before ended, not from ['s arrival.
+    {"Escape [ A, A within the second pause", {{0, "\x1b"}, {5, "["}, {18, "A"}}, {0, 72}},
     {"Escape twice within a pause", {{0, "\x1b"}, {5, "\x1b"}}, {27, 27}},
     {"Escape alone", {{0, "\x1b"}}, {27}},
     {"F12, its ~ within a pause", {{0, "\x1b[24"}, {8, "~x"}}, {0, 134, 'x'}},
