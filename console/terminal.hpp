@@ -116,8 +116,8 @@ class DescriptorPort final : public InputPort {
   bool hung_ = false;   // ... or saw only a hang-up or a failure: a read that finds nothing ends
 };
 
-// Standard input as the keyboard's byte source: reads of up to 256 bytes, each wait and
-// pause after the runtime's step before a wait.
+// Standard input as the keyboard's byte source: reads of up to 256 bytes, each wait, and
+// each pause that has to sleep, after the runtime's step before a wait.
 class TerminalInput final : public ByteSource {
  public:
   explicit TerminalInput(int fd) : port_(fd), keys_(port_) {}
