@@ -188,10 +188,8 @@ void after_resize() {
 void find_cursor(Console& c) {
   c.ansi.start();
   const std::string question = AnsiRenderer::cursor_question();
-  std::string typed_ahead;
-  const auto at = c.signals.terminal().ask_cursor(c.ansi.pending(), question, typed_ahead);
+  const auto at = c.signals.terminal().ask_cursor(c.ansi.pending(), question, c.input.keys());
   c.ansi.mark_sent();
-  c.input.add_typed_ahead(typed_ahead);
   if (at && at->column >= 1 && at->column <= c.size.columns && at->row >= 1 &&
       at->row <= c.size.rows) {
     c.screen.set_cursor(at->column, at->row);
@@ -213,6 +211,7 @@ void start(int in_fd, int out_fd) {
   Terminal& terminal = c.signals.terminal();
   if (terminal.output_is_terminal()) {
     if (c.signals.wakeup().open()) c.input.set_wake_fd(c.signals.wakeup().fd());
+    if (terminal.input_is_terminal()) c.input.use_own_descriptor();
     rt::set_job_control(before_stop, after_continue);
     rt::set_window_change(after_resize);
     // A resize after the size was first read came before anyone listened.

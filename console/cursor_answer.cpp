@@ -56,18 +56,42 @@ std::uint8_t clamp_coordinate(unsigned n) {
 
 }  // namespace
 
-void AnswerScanner::feed(std::string_view bytes) {
+void AnswerScanner::feed(std::string_view bytes, Instant at) {
+  at_ = at;
   for (const char byte : bytes) take(byte);
+}
+
+bool AnswerScanner::answer_pending() const {
+  if (answer_) return false;
+  if (state_ == State::kEscape) return true;
+  if (state_ != State::kCsi) return false;
+  const std::string_view params = std::string_view(sequence_).substr(2);
+  return params.empty() || answer_prefix(params);
+}
+
+void AnswerScanner::begin_sequence(char byte) {
+  sequence_.assign(1, byte);
+  sequence_times_.assign(1, at_);
+}
+
+void AnswerScanner::extend_sequence(char byte) {
+  sequence_ += byte;
+  sequence_times_.push_back(at_);
+}
+
+void AnswerScanner::keep(char byte, Instant at) {
+  keys_ += byte;
+  key_times_.push_back(at);
 }
 
 void AnswerScanner::take(char byte) {
   switch (state_) {
     case State::kGround:
       if (byte == kEscape) {
-        sequence_ = byte;
+        begin_sequence(byte);
         state_ = State::kEscape;
       } else {
-        keys_ += byte;
+        keep(byte, at_);
       }
       return;
     case State::kEscape:
@@ -80,7 +104,7 @@ void AnswerScanner::take(char byte) {
         take(byte);
         return;
       }
-      sequence_ += byte;
+      extend_sequence(byte);
       end_sequence(is_key_encoding(std::string_view(sequence_).substr(1)));
       return;
     case State::kCsi:
@@ -89,7 +113,7 @@ void AnswerScanner::take(char byte) {
     case State::kString:
       // An Escape ends the string as it begins what follows: ST, or a sequence of its own.
       if (byte == kEscape) {
-        sequence_ = byte;
+        begin_sequence(byte);
         state_ = State::kEscape;
       } else if (byte == kBell) {
         state_ = State::kGround;
@@ -100,35 +124,38 @@ void AnswerScanner::take(char byte) {
 
 void AnswerScanner::after_escape(char byte) {
   if (byte == '[') {
-    sequence_ += byte;
+    extend_sequence(byte);
     state_ = State::kCsi;
   } else if (byte == 'O') {
-    sequence_ += byte;
+    extend_sequence(byte);
     state_ = State::kSs3;
   } else if (kStringIntroducers.find(byte) != std::string_view::npos) {
     sequence_.clear();
+    sequence_times_.clear();
     state_ = State::kString;
   } else if (byte == kEscape) {
     // The first was the Escape key; the second begins what follows.
-    keys_ += static_cast<char>(kEscape);
+    keep(static_cast<char>(kEscape), sequence_times_.front());
+    begin_sequence(byte);
   } else {
     // ST alone is the end of a string already dropped; anything else is an Alt key or
     // the two keys the keyboard hands back.
     if (byte != '\\') {
-      keys_ += static_cast<char>(kEscape);
-      keys_ += byte;
+      keep(static_cast<char>(kEscape), sequence_times_.front());
+      keep(byte, at_);
     }
     sequence_.clear();
+    sequence_times_.clear();
     state_ = State::kGround;
   }
 }
 
 void AnswerScanner::in_csi(char byte) {
   if (sequence_ == "\x1b[" && byte == '[') {
-    sequence_ += byte;
+    extend_sequence(byte);
     state_ = State::kCsiBracket;
   } else if (is_csi_middle(byte)) {
-    sequence_ += byte;
+    extend_sequence(byte);
   } else if (is_csi_final(byte)) {
     end_csi(byte);
   } else {
@@ -150,26 +177,30 @@ void AnswerScanner::end_csi(char final_byte) {
     return;
   }
   const bool cut_short = final_byte != 'R' && answer_prefix(params);
-  sequence_ += final_byte;
+  extend_sequence(final_byte);
   if (is_key_encoding(std::string_view(sequence_).substr(1))) {
     end_sequence(true);
   } else if (cut_short) {
     // An answer cut short, and a key typed after it.
     end_sequence(false);
-    keys_ += final_byte;
+    keep(final_byte, at_);
   } else {
     // A reply or a report of the terminal's own.
     end_sequence(false);
   }
 }
 
-void AnswerScanner::end_sequence(bool keep) {
-  if (keep) keys_ += sequence_;
+void AnswerScanner::end_sequence(bool kept) {
+  if (kept) {
+    keys_ += sequence_;
+    key_times_.insert(key_times_.end(), sequence_times_.begin(), sequence_times_.end());
+  }
   sequence_.clear();
+  sequence_times_.clear();
   state_ = State::kGround;
 }
 
-std::string AnswerScanner::take_keys() {
+std::string AnswerScanner::take_keys(std::vector<Instant>* times) {
   switch (state_) {
     case State::kEscape:
     case State::kSs3:
@@ -186,6 +217,8 @@ std::string AnswerScanner::take_keys() {
       end_sequence(false);
       break;
   }
+  if (times != nullptr) *times = std::move(key_times_);
+  key_times_.clear();
   return std::exchange(keys_, {});
 }
 

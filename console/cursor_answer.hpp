@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "console/input_port.hpp"
 
 namespace con {
 
@@ -17,19 +20,21 @@ struct CursorPosition {
 
 class AnswerScanner {
  public:
-  // The bytes in arrival order, in pieces of any size.
-  void feed(std::string_view bytes);
+  // The bytes in arrival order, in pieces of any size, each piece read at `at`.
+  void feed(std::string_view bytes, Instant at = {});
   // From now on the answer may come; one that came before is another program's.
   void question_sent() { asked_ = true; }
 
   const std::optional<CursorPosition>& answer() const { return answer_; }
   // The answer is in and no control string is half read: reading may stop.
   bool settled() const { return answer_ && state_ != State::kString; }
+  // No answer yet, and what came last may still become one: its pieces keep the wait going.
+  bool answer_pending() const;
 
   // The keys, in typing order, once reading has stopped. Of an unfinished sequence only
   // what can still begin a key is kept, and only after the answer: without one it is
-  // what arrived of an answer cut short.
-  std::string take_keys();
+  // what arrived of an answer cut short. `times`, if given, gets each key byte's time.
+  std::string take_keys(std::vector<Instant>* times = nullptr);
 
  private:
   enum class State : std::uint8_t { kGround, kEscape, kSs3, kCsi, kCsiBracket, kString };
@@ -38,11 +43,17 @@ class AnswerScanner {
   void after_escape(char byte);
   void in_csi(char byte);
   void end_csi(char final_byte);
-  void end_sequence(bool keep);
+  void end_sequence(bool kept);
+  void begin_sequence(char byte);
+  void extend_sequence(char byte);
+  void keep(char byte, Instant at);
 
   State state_ = State::kGround;
+  Instant at_{};          // of the piece being fed
   std::string sequence_;  // an unfinished escape sequence, from its Escape on
+  std::vector<Instant> sequence_times_;
   std::string keys_;
+  std::vector<Instant> key_times_;
   std::optional<CursorPosition> answer_;
   bool asked_ = false;
 };

@@ -8,6 +8,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <string>
+#include <utility>
 
 #include "console/descriptors.hpp"
 #include "runtime/fd_io.hpp"
@@ -15,28 +18,6 @@
 namespace con {
 
 namespace {
-
-constexpr std::size_t kAnswerLimit = 64 * 1024;
-
-long monotonic_ms() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return now.tv_sec * 1000L + now.tv_nsec / 1'000'000;
-}
-
-// Waits for input on `fd`; true when a read would not block. -1 waits without limit. A
-// limit holds however many signals interrupt the wait: a storm of resizes must not
-// stretch it.
-bool wait_readable(int fd, int timeout_ms) {
-  pollfd p{fd, POLLIN, 0};
-  const long deadline = timeout_ms > 0 ? monotonic_ms() + timeout_ms : 0;
-  for (int left = timeout_ms;;) {
-    const int n = ::poll(&p, 1, left);
-    if (n >= 0) return n > 0;
-    if (errno != EINTR) return true;  // let the read report the failure
-    if (timeout_ms > 0) left = static_cast<int>(std::max(0L, deadline - monotonic_ms()));
-  }
-}
 
 // Not while another process group holds the terminal's foreground: its settings are
 // that job's, and changing them would stop us by SIGTTOU. A terminal that is not our
@@ -57,17 +38,17 @@ std::uint8_t clamp_size(unsigned value, std::uint8_t if_zero) {
   return static_cast<std::uint8_t>(std::min(value, 255u));
 }
 
-// Feeds `scanner` what `fd` has, waiting up to `timeout_ms` for each piece, until
-// `enough` or until `budget` bytes have come.
-template <typename Enough>
-void read_into(int fd, AnswerScanner& scanner, int timeout_ms, std::size_t& budget, Enough enough) {
-  char piece[256];
-  while (budget > 0 && !enough() && wait_readable(fd, timeout_ms)) {
-    const long n = rt::read_some(fd, piece, std::min(sizeof piece, budget));
-    if (n <= 0) return;
-    budget -= static_cast<std::size_t>(n);
-    scanner.feed(std::string_view(piece, static_cast<std::size_t>(n)));
+// The terminal `fd` names, opened again: a description of our own, not blocking, above
+// the standard numbers. -1 when it cannot be had.
+int own_descriptor(int fd) {
+  if (::isatty(fd) != 1) return -1;
+  constexpr int kFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  int own = ::open(("/proc/self/fd/" + std::to_string(fd)).c_str(), kFlags);
+  if (own < 0) {
+    const char* name = ::ttyname(fd);
+    if (name != nullptr) own = ::open(name, kFlags);
   }
+  return above_standard(own);
 }
 
 // The answer comes from the output's terminal. Standard input is read only when it is
@@ -86,7 +67,12 @@ int answer_source(int in_fd, int out_fd, bool same_terminal, bool& opened) {
 }  // namespace
 
 bool input_ready(int fd) {
-  return wait_readable(fd, 0);
+  pollfd p{fd, POLLIN, 0};
+  // A failed poll tells nothing: let the read report it.
+  while (::poll(&p, 1, 0) < 0) {
+    if (errno != EINTR) return true;
+  }
+  return p.revents != 0;
 }
 
 Terminal::Terminal(int in_fd, int out_fd) : in_fd_(in_fd), out_fd_(out_fd) {
@@ -168,52 +154,64 @@ void Terminal::write_out(std::string_view bytes) const {
 }
 
 std::optional<CursorPosition> Terminal::ask_cursor(std::string_view prefix,
-                                                   std::string_view question,
-                                                   std::string& typed_ahead, int timeout_ms) {
+                                                   std::string_view question, KeySource& keys,
+                                                   Instant limit) {
   bool opened = false;
   const int answer_fd = answer_source(in_fd_, out_fd_, same_terminal_, opened);
   const bool from_input = answer_fd >= 0 && answer_fd == in_fd_;
-  AnswerScanner scanner;
-  // Keys typed before the question: whatever they look like, they hold no answer to it.
-  std::size_t budget = kAnswerLimit;
-  if (from_input) read_into(answer_fd, scanner, 0, budget, [] { return false; });
+  if (from_input) keys.read_before_question();
   std::string request(prefix);
   if (answer_fd >= 0) request += question;
   write_out(request);
   if (answer_fd < 0) return std::nullopt;
-
-  // A long paste typed ahead leaves the answer its own share.
-  budget = kAnswerLimit;
-  scanner.question_sent();
-  read_into(answer_fd, scanner, timeout_ms, budget, [&] { return scanner.settled(); });
-  if (opened) ::close(answer_fd);
-  if (from_input) typed_ahead += scanner.take_keys();
-  return scanner.answer();
-}
-
-bool TerminalInput::take(std::uint8_t& byte) {
-  if (pos_ == raw_.size()) return false;
-  byte = static_cast<std::uint8_t>(raw_[pos_++]);
-  if (pos_ == raw_.size()) {
-    raw_.clear();
-    pos_ = 0;
+  if (from_input) return keys.await_answer(limit);
+  std::optional<CursorPosition> answer;
+  {
+    DescriptorPort port(answer_fd);
+    answer = await_answer(port, limit);
   }
-  return true;
+  if (opened) ::close(answer_fd);
+  return answer;
 }
 
-void TerminalInput::wait_for_input() {
-  pollfd fds[2] = {{fd_, POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+DescriptorPort::~DescriptorPort() {
+  if (own_) ::close(fd_);
+}
+
+void DescriptorPort::use_own(int own) {
+  if (own < 0) return;
+  if (own_) ::close(fd_);
+  fd_ = own;
+  own_ = true;
+}
+
+Instant DescriptorPort::now() {
+  timespec t{};
+  ::clock_gettime(CLOCK_MONOTONIC, &t);
+  return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
+}
+
+bool DescriptorPort::wait(Instant deadline) {
+  const bool unlimited = deadline == kNoLimit;
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {unlimited ? wake_fd_ : -1, POLLIN, 0}};
   for (;;) {
-    const int n = ::poll(fds, wake_fd_ >= 0 ? 2 : 1, -1);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return;  // the read that follows waits, or reports the failure
+    int timeout_ms = -1;
+    if (!unlimited) {
+      const Instant left = deadline - now();
+      if (left <= Instant::zero()) return false;
+      timeout_ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
     }
-    // Input, its end, a hang-up or a closed descriptor: the read tells which.
-    if (fds[0].revents != 0) return;
+    const int n = ::poll(fds, fds[1].fd >= 0 ? 2 : 1, timeout_ms);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 || fds[0].revents != 0) {
+      // Input, its end, a hang-up or a closed descriptor: the read tells which.
+      ready_ = true;
+      hung_ = n < 0 || (fds[0].revents & POLLIN) == 0;
+      return true;
+    }
     if (fds[1].revents & POLLIN) {
       char bytes[64];
-      while (::read(wake_fd_, bytes, sizeof bytes) > 0) {
+      while (::read(fds[1].fd, bytes, sizeof bytes) > 0) {
       }
       rt::before_wait();
     } else if (fds[1].revents != 0) {
@@ -224,37 +222,35 @@ void TerminalInput::wait_for_input() {
   }
 }
 
-bool TerminalInput::read_piece(bool wait) {
-  if (ended_) return false;
-  if (!input_ready(fd_)) {
-    if (!wait) return false;
-    rt::before_wait();
-    wait_for_input();
+long DescriptorPort::read(char* bytes, std::size_t size) {
+  if (!own_ && !ready_ && !input_ready(fd_)) return -1;
+  ready_ = false;
+  const bool hung = std::exchange(hung_, false);
+  for (;;) {
+    const ssize_t n = ::read(fd_, bytes, size);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    // Taken by another process since the wait saw it, or a descriptor left non-blocking.
+    if ((errno == EAGAIN || errno == EWOULDBLOCK) && !hung) return -1;
+    // A read that fails counts as the end of input: retrying it would spin.
+    return 0;
   }
-  char piece[kPiece];
-  const long n = rt::read_some(fd_, piece, sizeof piece);
-  // A read that fails counts as the end of input: retrying it would spin.
-  if (n <= 0) {
-    ended_ = true;
-    return false;
+}
+
+void DescriptorPort::sleep_until(Instant moment) {
+  const auto seconds = std::chrono::floor<std::chrono::seconds>(moment);
+  const timespec at{static_cast<time_t>(seconds.count()),
+                    static_cast<long>((moment - seconds).count())};
+  while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {
   }
-  raw_.append(piece, static_cast<std::size_t>(n));
-  return true;
 }
 
-bool TerminalInput::wait_byte(std::uint8_t& byte) {
-  return take(byte) || (read_piece(true) && take(byte));
-}
-
-bool TerminalInput::poll_byte(std::uint8_t& byte) {
-  return take(byte) || (read_piece(false) && take(byte));
-}
-
-void TerminalInput::pause() {
+void DescriptorPort::before_wait() {
   rt::before_wait();
-  timespec left{0, 10'000'000};
-  while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
-  }
+}
+
+void TerminalInput::use_own_descriptor() {
+  port_.use_own(own_descriptor(port_.fd()));
 }
 
 }  // namespace con

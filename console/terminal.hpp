@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "console/cursor_answer.hpp"
+#include "console/input_port.hpp"
+#include "console/key_source.hpp"
 #include "console/keyboard.hpp"
 
 namespace con {
@@ -54,11 +56,11 @@ class Terminal {
   TerminalSize size() const;
 
   // Sends the question (with `prefix` in the same write; `prefix` alone when no answer
-  // could be read) and waits up to `timeout_ms` for each piece of the answer. The keys
-  // typed ahead, before the question or around the answer, go to `typed_ahead` when they
-  // came from standard input; the terminal's other messages are dropped.
+  // could be read) and waits up to `limit` for each piece of the answer. When the answer
+  // comes on standard input, `keys` reads it and keeps the keys typed around it; the
+  // terminal's other messages are dropped.
   std::optional<CursorPosition> ask_cursor(std::string_view prefix, std::string_view question,
-                                           std::string& typed_ahead, int timeout_ms = 1000);
+                                           KeySource& keys, Instant limit = kAnswerWait);
 
   void write_out(std::string_view bytes) const;
 
@@ -85,31 +87,56 @@ class Wakeup {
   int read_fd_ = -1, write_fd_ = -1;
 };
 
-// Standard input as the keyboard's byte source: reads of up to 256 bytes and the 10 ms
-// pause, each wait and pause after the runtime's step before a wait. A wait woken by
-// `wake_fd` takes that step again (a redraw after a continue) and waits on.
-class TerminalInput final : public ByteSource {
+// A descriptor as an input port. Reads never block where the descriptor is one of our
+// own, opened without blocking; on a shared one a read follows a wait or a check that
+// input is there. A wait without a limit serves the wake-up pipe meanwhile: it takes the
+// runtime's step again (a redraw after a continue) and waits on.
+class DescriptorPort final : public InputPort {
  public:
-  explicit TerminalInput(int fd) : fd_(fd) {}
+  explicit DescriptorPort(int fd) : fd_(fd) {}
+  ~DescriptorPort() override;
+  DescriptorPort(const DescriptorPort&) = delete;
+  DescriptorPort& operator=(const DescriptorPort&) = delete;
+
   void set_wake_fd(int fd) { wake_fd_ = fd; }
+  int fd() const { return fd_; }
+  // Reads through `own`, a non-blocking description of the same input, from now on.
+  void use_own(int own);
 
-  bool wait_byte(std::uint8_t& byte) override;
-  bool poll_byte(std::uint8_t& byte) override;
-  void pause() override;
-
-  void add_typed_ahead(std::string_view bytes) { raw_.append(bytes); }
+  Instant now() override;
+  bool wait(Instant deadline) override;
+  long read(char* bytes, std::size_t size) override;
+  void sleep_until(Instant moment) override;
+  void before_wait() override;
 
  private:
-  bool take(std::uint8_t& byte);
-  bool read_piece(bool wait);
-  void wait_for_input();
-
-  static constexpr std::size_t kPiece = 256;
   int fd_;
   int wake_fd_ = -1;
-  std::string raw_;
-  std::size_t pos_ = 0;
-  bool ended_ = false;
+  bool own_ = false;
+  bool ready_ = false;  // the last wait saw input, so a read will not block
+  bool hung_ = false;   // ... or saw only a hang-up or a failure: a read that finds nothing ends
+};
+
+// Standard input as the keyboard's byte source: reads of up to 256 bytes, each wait, and
+// each pause that has to sleep, after the runtime's step before a wait.
+class TerminalInput final : public ByteSource {
+ public:
+  explicit TerminalInput(int fd) : port_(fd), keys_(port_) {}
+  void set_wake_fd(int fd) { port_.set_wake_fd(fd); }
+  // On a terminal: reads through a description of its own, opened without blocking, so
+  // that no read can block where another process took the input that a wait saw, out of
+  // the wake-up's reach. Its flags are ours alone: a shell shares the other one.
+  void use_own_descriptor();
+
+  bool wait_byte(std::uint8_t& byte) override { return keys_.wait_byte(byte); }
+  bool poll_byte(std::uint8_t& byte) override { return keys_.poll_byte(byte); }
+  void pause() override { keys_.pause(); }
+
+  KeySource& keys() { return keys_; }
+
+ private:
+  DescriptorPort port_;
+  KeySource keys_;
 };
 
 // True when a byte can be read from `fd` without blocking (or the read would fail).

@@ -2,7 +2,8 @@
 //  - the answer and the keys are the same however the bytes are split into reads, and
 //    whichever moment, between two of them, the question went out;
 //  - the keys are the input's own bytes in their order: nothing invented or reordered;
-//  - without an Escape every byte is a key, and no answer comes from before the question.
+//  - without an Escape every byte is a key, and no answer comes from before the question;
+//  - each key has the time of a read, never earlier than the key before it.
 // Input: the first byte places the question among the others (its value modulo their
 // count plus one); the rest is what the terminal's input holds, in order.
 #include <cstddef>
@@ -12,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/cursor_answer.hpp"
 
@@ -34,9 +36,20 @@ Sorted sort(std::string_view before, std::string_view after, std::size_t piece) 
   scanner.feed(before);
   scanner.question_sent();
   if (piece == 0) piece = after.size() + 1;
-  for (std::size_t at = 0; at < after.size(); at += piece) scanner.feed(after.substr(at, piece));
+  con::Instant read{};
+  for (std::size_t at = 0; at < after.size(); at += piece) {
+    read += con::Instant(1);
+    scanner.feed(after.substr(at, piece), read);
+  }
   const bool settled = scanner.settled();
-  return {scanner.answer(), scanner.take_keys(), settled};
+  std::vector<con::Instant> times;
+  Sorted sorted{scanner.answer(), scanner.take_keys(&times), settled};
+  if (times.size() != sorted.keys.size()) fail("keys and their times differ in number");
+  for (std::size_t i = 0; i < times.size(); ++i) {
+    if (i > 0 && times[i] < times[i - 1]) fail("a key earlier than the one before");
+    if (times[i] > read) fail("a key's time from no read");
+  }
+  return sorted;
 }
 
 bool same(const Sorted& a, const Sorted& b) {

@@ -6,10 +6,15 @@
 //  - a key never takes more than a bounded number of bytes and pauses, and end of input
 //    is final without touching the source again;
 //  - the decoder finishes within its longest encoding and then stays finished;
-//  - the queue behaves as a 19-character first-in first-out queue that drops when full.
+//  - the queue behaves as a 19-character first-in first-out queue that drops when full;
+//  - the keyboard's byte source, which stamps each read with its time and answers pauses
+//    from the stamps, gives the same keys from the same timeline behind an input port,
+//    fresh and after start-up's wait and the second after it; within that second too
+//    where no cursor report can be among the bytes, so the drop's waiting changes nothing.
 // Input: bytes as typed; 0xFF n is a gap of n ms before the next byte (0xFF 0xFF is the
 // byte 0xFF itself). For the queue alone, each input byte with bit 7 set pushes its low
 // bits, any other pops.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/key_source.hpp"
 #include "console/keyboard.hpp"
 #include "support/timeline_source.hpp"
 
@@ -256,6 +262,33 @@ void check_decoder(const std::vector<Arrival>& timeline) {
   }
 }
 
+std::vector<std::optional<std::uint8_t>> reference_keys(const std::vector<Arrival>& timeline) {
+  ReferenceReader reference(timeline);
+  std::vector<std::optional<std::uint8_t>> keys;
+  do {
+    keys.push_back(reference.read());
+  } while (keys.back());
+  return keys;
+}
+
+// The timeline behind a port, `after_start_up` ms later and read after start-up's wait on
+// a terminal that never answers, which ends at 1000 ms and drops late answers until 2000.
+void check_key_source(const std::vector<Arrival>& timeline,
+                      const std::vector<std::optional<std::uint8_t>>& want, int after_start_up) {
+  std::vector<Arrival> shifted = timeline;
+  for (Arrival& a : shifted) a.at_ms += after_start_up;
+  testsupport::TimelinePort port(shifted);
+  con::KeySource source(port);
+  if (after_start_up > 0) {
+    source.read_before_question();
+    check(!source.await_answer(), "an answer from a silent terminal");
+  }
+  con::Keyboard keyboard(source);
+  for (std::size_t k = 0; k < want.size(); ++k) {
+    check(keyboard.next_key() == want[k], "the byte source's key differs", k);
+  }
+}
+
 // The queue against a plain deque.
 void check_queue(const std::uint8_t* data, std::size_t size) {
   con::KeyQueue queue;
@@ -282,6 +315,12 @@ void check_queue(const std::uint8_t* data, std::size_t size) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::vector<Arrival> timeline = timeline_of(data, size);
   check_keyboard(timeline);
+  const auto keys = reference_keys(timeline);
+  check_key_source(timeline, keys, 0);
+  check_key_source(timeline, keys, 2000);
+  const bool no_report = std::none_of(timeline.begin(), timeline.end(),
+                                      [](const Arrival& a) { return a.byte == 'R'; });
+  if (no_report) check_key_source(timeline, keys, 1500);
   check_decoder(timeline);
   check_queue(data, size);
   return 0;

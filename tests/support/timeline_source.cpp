@@ -1,6 +1,7 @@
 #include "support/timeline_source.hpp"
 
 #include <algorithm>
+#include <chrono>
 
 namespace testsupport {
 
@@ -34,6 +35,51 @@ void TimelineSource::pause() {
 void TimelineSource::rewind() {
   next_ = 0;
   now_ms = 0;
+}
+
+namespace {
+
+con::Instant arrival(const Arrival& a) {
+  return std::chrono::milliseconds(a.at_ms);
+}
+
+}  // namespace
+
+bool TimelinePort::wait(con::Instant deadline) {
+  if (next_ == timeline_.size()) {
+    if (deadline == con::kNoLimit) return ended_ = true;
+    advance_to(deadline);
+    return false;
+  }
+  const con::Instant next = arrival(timeline_[next_]);
+  if (next > deadline) {
+    advance_to(deadline);
+    return false;
+  }
+  advance_to(next);
+  return true;
+}
+
+long TimelinePort::read(char* bytes, std::size_t size) {
+  std::size_t n = 0;
+  while (n < size && next_ < timeline_.size() && arrival(timeline_[next_]) <= now_) {
+    bytes[n++] = static_cast<char>(timeline_[next_++].byte);
+  }
+  if (n > 0) return static_cast<long>(n);
+  return ended_ ? 0 : -1;
+}
+
+void TimelinePort::sleep_until(con::Instant moment) {
+  ++sleeps;
+  advance_to(moment);
+}
+
+void TimelinePort::advance_to(con::Instant moment) {
+  now_ = std::max(now_, moment);
+}
+
+int TimelinePort::now_ms() const {
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(now_).count());
 }
 
 }  // namespace testsupport

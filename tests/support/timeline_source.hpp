@@ -1,12 +1,13 @@
 #pragma once
-// A keyboard on a virtual clock, for the key decoder's tests, fuzzer and benchmark: no
-// test waits for a real clock.
+// A keyboard on a virtual clock, for the key decoder's tests, fuzzer and benchmark, and an
+// input port on one for the byte source that feeds it: no test waits for a real clock.
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "console/input_port.hpp"
 #include "console/keyboard.hpp"
 
 namespace testsupport {
@@ -40,6 +41,33 @@ class TimelineSource final : public con::ByteSource {
  private:
   std::vector<Arrival> timeline_;
   std::size_t next_ = 0;
+};
+
+// The same timeline behind an input port: a read takes whatever has arrived by now, a wait
+// jumps the clock to the next arrival or to its deadline, a sleep moves it on. After the
+// last arrival a wait without a limit is the end of input.
+class TimelinePort final : public con::InputPort {
+ public:
+  explicit TimelinePort(std::vector<Arrival> timeline) : timeline_(std::move(timeline)) {}
+
+  con::Instant now() override { return now_; }
+  bool wait(con::Instant deadline) override;
+  long read(char* bytes, std::size_t size) override;
+  void sleep_until(con::Instant moment) override;
+  void before_wait() override { ++steps; }
+
+  // As the program's own work takes time.
+  void advance_to(con::Instant moment);
+  int now_ms() const;
+
+  int sleeps = 0;
+  int steps = 0;  // of the step before each wait or sleep
+
+ private:
+  std::vector<Arrival> timeline_;
+  std::size_t next_ = 0;
+  con::Instant now_{};
+  bool ended_ = false;
 };
 
 }  // namespace testsupport

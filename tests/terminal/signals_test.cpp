@@ -6,7 +6,11 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -342,6 +346,86 @@ TEST(FromOutside, ContinuedInTheBackgroundItLeavesTheTerminalAlone) {
   pty.send("\r");
   ASSERT_TRUE(wait_for_menu(pty, 4));
   expect_ends_with_0(pty);
+}
+
+// As a user runs it: from an interactive shell with job control, in a clean environment.
+std::vector<std::string> interactive_shell() {
+  return {"/usr/bin/env", "-i",        "TERM=dumb", "HOME=/nonexistent", "INPUTRC=/dev/null",
+          "PS1=$ ",       "/bin/bash", "--norc",    "--noprofile",       "-i"};
+}
+
+// The fields of /proc/<pid>/stat after the name: the state, then the parent's pid.
+std::optional<std::pair<char, pid_t>> state_and_parent(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  std::getline(stat, line);
+  const std::size_t close = line.rfind(')');
+  if (close == std::string::npos) return std::nullopt;
+  std::istringstream fields(line.substr(close + 2));
+  char state = '?';
+  pid_t parent = 0;
+  if (!(fields >> state >> parent)) return std::nullopt;
+  return std::pair{state, parent};
+}
+
+pid_t child_of(pid_t parent) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string name = entry.path().filename().string();
+    if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+    const pid_t pid = std::stoi(name);
+    const auto seen = state_and_parent(pid);
+    if (seen && seen->second == parent) return pid;
+  }
+  return -1;
+}
+
+char state_of(pid_t pid) {
+  const auto seen = state_and_parent(pid);
+  return seen ? seen->first : '?';
+}
+
+// Stopped, put in the background, stopped again there by reading the terminal while the
+// shell ran a command, and the input it saw then taken by the shell: brought back with
+// fg, it has nothing to read, and still draws its screen at once.
+TEST(FromOutside, BroughtBackByTheShellAfterAShellLineItRedrawsBeforeAnyKey) {
+  PtySession pty(interactive_shell());
+  ASSERT_TRUE(pty.wait_for("the shell's prompt", [&] { return pty.row_text(1) == "$"; }));
+  // Appended, not joined with +: g++ 12 at -O3 warns falsely of overlapping copies there.
+  std::string command = "'";
+  command += TERMDEMO_PATH;
+  command += "'\r";
+  pty.send(command);
+  ASSERT_TRUE(wait_for_menu(pty));
+  const pid_t program = child_of(pty.pid());
+  ASSERT_GT(program, 0);
+  const auto shown = pty.replay(pty.bytes_received());
+
+  ::kill(program, SIGTSTP);
+  ASSERT_TRUE(pty.wait_for("the shell's notice",
+                           [&] { return pty.output().find("Stopped") != std::string::npos; }));
+  // The shell holds on to the line typed meanwhile until the program has read at it.
+  pty.send(
+      "bg; until s=$(</proc/$!/stat) && s=${s##*) } && [ \"${s%% *}\" = T ]; do "
+      "sleep 0.01; done\r");
+  ASSERT_TRUE(pty.wait_for("running in the background", [&] { return state_of(program) == 'S'; }));
+  pty.send("echo shell-$((6*7))\r");
+  ASSERT_TRUE(pty.wait_for("stopped by its read", [&] { return state_of(program) == 'T'; }));
+  ASSERT_TRUE(pty.wait_for("the shell line run",
+                           [&] { return pty.output().find("shell-42") != std::string::npos; }));
+  ASSERT_FALSE(looks_alike(pty.screen(), *shown));
+
+  pty.send("fg\r");
+  ASSERT_TRUE(pty.wait_for("raw mode and the screen of before", [&] {
+    return is_raw(pty.settings_now()) && looks_alike(pty.screen(), *shown);
+  })) << looks_alike(pty.screen(), *shown);
+  pty.send("0\r");
+  ASSERT_TRUE(pty.wait_for("the program's end", [&] {
+    const char state = state_of(program);
+    return state == 'Z' || state == '?';
+  }));
+  pty.send("exit\r");
+  int status = 0;
+  ASSERT_TRUE(pty.wait_exit(&status));
 }
 
 }  // namespace

@@ -181,3 +181,103 @@ TEST(Startup, TallTerminalScrollsRows1To255Only) {
 
 }  // namespace
 }  // namespace termtest
+
+namespace termtest {
+namespace {
+
+using termdemo::kMenu;
+using termdemo::menus_drawn;
+using termdemo::wait_for_menu;
+
+// Where the first choice is typed and echoed.
+const int kPromptRow = static_cast<int>(kMenu.size()) + 1;
+
+testing::AssertionResult question_asked(PtySession& pty) {
+  return pty.wait_for("the question asked in raw mode", [&] {
+    return pty.output().find("\x1b[6n") != std::string::npos && is_raw(pty.settings_now());
+  });
+}
+
+// The first line as echoed once Enter has ended it, before the next menu clears it.
+std::string first_line(PtySession& pty, std::string_view keys) {
+  pty.send(keys);
+  const auto echoed = termdemo::before_clear(pty, termdemo::choose(pty, ""));
+  return echoed->row_text(kPromptRow);
+}
+
+struct LateCase {
+  const char* name;
+  bool answered;  // the terminal answers at once, and then once more
+  const char* late;
+};
+
+void PrintTo(const LateCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class LateAnswer : public testing::TestWithParam<LateCase> {};
+
+// Sent within a tenth of the second after the wait, a report is no key of the first line,
+// where its tail would otherwise be typed.
+TEST_P(LateAnswer, IsNoKeyOfTheFirstLine) {
+  PtyOptions options;
+  options.hold_answers = true;
+  PtySession pty({TERMDEMO_PATH}, options);
+  ASSERT_TRUE(pty.wait_for("the cursor question", [&] { return pty.answer_held(); }));
+  const std::string answer = pty.take_answers();
+  if (GetParam().answered) pty.send(answer);
+  ASSERT_TRUE(wait_for_menu(pty));
+  pty.send(GetParam().late);
+  EXPECT_EQ(first_line(pty, "ab"), "ab") << escaped(pty.output());
+  ASSERT_TRUE(wait_for_menu(pty, 2));
+  termdemo::expect_ends_with_0(pty);
+}
+
+INSTANTIATE_TEST_SUITE_P(Startup, LateAnswer,
+                         testing::Values(LateCase{"AfterTheWaitGaveUp", false, "\x1b[24;1R"},
+                                         LateCase{"SecondAfterTheFirst", true, "\x1b[12;40R"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A key every tenth of a second, for three seconds, to a terminal that never answers: the
+// menu comes a second after the question, while the keys still come, and none is lost.
+TEST(Startup, KeysTypedMeanwhileDoNotProlongTheWait) {
+  PtyOptions options;
+  options.answer_queries = false;
+  PtySession pty({TERMDEMO_PATH}, options);
+  ASSERT_TRUE(question_asked(pty));
+  constexpr int kKeys = 30;
+  int typed_before_menu = -1;
+  for (int i = 0; i < kKeys; ++i) {
+    pty.send("k");
+    pty.pump(milliseconds(100));
+    if (typed_before_menu < 0 && menus_drawn(pty) == 1) typed_before_menu = i + 1;
+  }
+  EXPECT_GT(typed_before_menu, 0) << "no menu while " << kKeys << " keys came in 3 s";
+  ASSERT_TRUE(pty.wait_for("every key echoed",
+                           [&] { return pty.row_text(kPromptRow) == std::string(kKeys, 'k'); }));
+  pty.send("\r");
+  ASSERT_TRUE(wait_for_menu(pty, 2));
+  termdemo::expect_ends_with_0(pty);
+}
+
+// Typed while the question waits, a tenth of a second apart, ten times the pause: Escape
+// and q are two keys, Escape [ A b four; Escape and x in one write are Alt+X. At the
+// prompt Escape and Alt+X show nothing.
+TEST(Startup, KeysTypedMeanwhileKeepTheirTiming) {
+  PtyOptions options;
+  options.answer_queries = false;
+  PtySession pty({TERMDEMO_PATH}, options);
+  ASSERT_TRUE(question_asked(pty));
+  for (const char* keys : {"\x1b", "q", "\x1b", "[", "A", "b", "\x1bx"}) {
+    pty.send(keys);
+    pty.pump(milliseconds(100));
+  }
+  EXPECT_EQ(menus_drawn(pty), 0u) << "the keys came after the wait";
+  ASSERT_TRUE(pty.wait_for("the first menu", [&] { return menus_drawn(pty) == 1; }));
+  EXPECT_EQ(first_line(pty, ""), "q[Ab");
+  ASSERT_TRUE(wait_for_menu(pty, 2));
+  termdemo::expect_ends_with_0(pty);
+}
+
+}  // namespace
+}  // namespace termtest

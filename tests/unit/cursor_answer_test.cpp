@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <optional>
 #include <string>
 #include <utility>
@@ -135,6 +136,52 @@ TEST(AnswerScanner, SettledOnceTheAnswerIsInAndNoStringIsHalfRead) {
   scanner.feed("\x1b\\");
   EXPECT_TRUE(scanner.settled());
   EXPECT_EQ(scanner.take_keys(), "a");
+}
+
+}  // namespace
+
+namespace {
+
+using std::chrono::milliseconds;
+
+// Each key byte keeps the time of the read it came in, across sequences split over reads.
+TEST(AnswerScanner, KeysKeepTheTimesTheirBytesCame) {
+  con::AnswerScanner scanner;
+  scanner.feed("a\x1b", milliseconds(1));
+  scanner.question_sent();
+  scanner.feed("[A\x1b", milliseconds(2));
+  scanner.feed("\x1bx\x1b[1", milliseconds(3));
+  scanner.feed("2;", milliseconds(4));
+  scanner.feed("b" + kAnswer + "\x1b", milliseconds(5));
+  std::vector<con::Instant> times;
+  EXPECT_EQ(scanner.take_keys(&times),
+            "a\x1b[A\x1b\x1bx"
+            "b\x1b");
+  const std::vector<con::Instant> want = {milliseconds(1), milliseconds(1), milliseconds(2),
+                                          milliseconds(2), milliseconds(2), milliseconds(3),
+                                          milliseconds(3), milliseconds(5), milliseconds(5)};
+  EXPECT_EQ(times, want);
+}
+
+// What may still become the answer: only its pieces keep the start-up wait going.
+TEST(AnswerScanner, AnAnswerIsPendingWhileWhatCameMayStillBecomeIt) {
+  struct Row {
+    const char* fed;
+    bool pending;
+  };
+  const Row rows[] = {
+      {"", false},         {"ab", false},        {"\x1b", true},           {"\x1b[", true},
+      {"\x1b[12", true},   {"\x1b[12;", true},   {"\x1b[12;4", true},      {"a\x1b[1", true},
+      {"\x1b[A", false},   {"\x1bx", false},     {"\x1b[?", false},        {"\x1b[1;2;", false},
+      {"\x1b[[", false},   {"\x1bO", false},     {"\x1b]0;t", false},      {"\x1b]0;t\x1b", true},
+      {"\x1b[12a", false}, {"\x1b[5;7R", false}, {"\x1b[5;7R\x1b", false},
+  };
+  for (const Row& row : rows) {
+    con::AnswerScanner scanner;
+    scanner.question_sent();
+    scanner.feed(row.fed);
+    EXPECT_EQ(scanner.answer_pending(), row.pending) << testsupport::escaped(row.fed);
+  }
 }
 
 }  // namespace
