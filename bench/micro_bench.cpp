@@ -11,6 +11,7 @@
 #include "console/keyboard.hpp"
 #include "console/render.hpp"
 #include "console/screen.hpp"
+#include "console/short_names.hpp"
 #include "support/timeline_source.hpp"
 #include "termdemo/number_text.hpp"
 #include "termdemo/text_io.hpp"

@@ -14,7 +14,7 @@
 #include "runtime/hooks.hpp"
 #include "termdemo/text_io.hpp"
 
-namespace con {
+namespace termdemo::console {
 
 namespace {
 
@@ -30,7 +30,7 @@ void show_size(AnsiRenderer& ansi, const TerminalSize& size) {
   ansi.set_terminal_size(size.columns, size.rows);
 }
 
-class ConsoleOutput final : public rt::OutputDevice {
+class ConsoleOutput final : public runtime::OutputDevice {
  public:
   // `ansi` and `plain` are the renderer when it is that one, else null; the screen calls
   // the plain one directly.
@@ -90,7 +90,7 @@ class ConsoleOutput final : public rt::OutputDevice {
 
 // Lines typed on a terminal: keys from the shared keyboard source, echoed when the
 // output is that same terminal.
-class ConsoleLineInput final : public rt::InputDevice {
+class ConsoleLineInput final : public runtime::InputDevice {
  public:
   ConsoleLineInput(Keyboard& keyboard, ConsoleOutput& output, bool echo)
       : keyboard_(keyboard), output_(output), echo_(echo) {}
@@ -152,35 +152,35 @@ struct Console {
   ConsoleLineInput lines;
 };
 
-std::optional<Console> console;
+std::optional<Console> the_console;
 
 // The signal handlers' side. A termination signal only puts the settings back; a fault
 // sends the held output first.
 void emergency_shutdown(bool after_fault) {
-  if (!console) return;
-  if (after_fault) console->output.send_after_fault();
-  console->signals.terminal().restore();
+  if (!the_console) return;
+  if (after_fault) the_console->output.send_after_fault();
+  the_console->signals.terminal().restore();
 }
 
 void shut_down() {
-  if (!console) return;
-  console->output.flush();
-  console->signals.terminal().restore();
+  if (!the_console) return;
+  the_console->output.flush();
+  the_console->signals.terminal().restore();
 }
 
 // While stopped the terminal has its own settings back; the screen is drawn again by the
 // waiting code, woken through the pipe, or by the next flush.
 void before_stop() {
-  if (console) console->signals.terminal().suspend();
+  if (the_console) the_console->signals.terminal().suspend();
 }
 
 void after_continue() {
-  if (!console || !console->signals.terminal().resume()) return;
-  console->signals.post(Event::kContinued);
+  if (!the_console || !the_console->signals.terminal().resume()) return;
+  the_console->signals.post(Event::kContinued);
 }
 
 void after_resize() {
-  if (console) console->signals.post(Event::kResized);
+  if (the_console) the_console->signals.post(Event::kResized);
 }
 
 // Asks the terminal where its cursor is, the attribute reset in the same write; without
@@ -205,62 +205,62 @@ void find_cursor(Console& c) {
 }  // namespace
 
 void start(int in_fd, int out_fd) {
-  console.emplace(in_fd, out_fd);
-  Console& c = *console;
+  the_console.emplace(in_fd, out_fd);
+  Console& c = *the_console;
 
-  rt::set_emergency_shutdown(emergency_shutdown);
-  rt::add_finaliser(shut_down);
+  runtime::set_emergency_shutdown(emergency_shutdown);
+  runtime::add_finaliser(shut_down);
   Terminal& terminal = c.signals.terminal();
   if (terminal.output_is_terminal()) {
     if (c.signals.wakeup().open()) c.input.set_wake_fd(c.signals.wakeup().fd());
-    rt::set_job_control(before_stop, after_continue);
-    rt::set_window_change(after_resize);
+    runtime::set_job_control(before_stop, after_continue);
+    runtime::set_window_change(after_resize);
     // A resize after the size was first read came before anyone listened.
     show_size(c.ansi, terminal.size());
     terminal.enter_raw_mode();
     find_cursor(c);
   }
-  rt::set_standard_output(&c.output);
-  if (terminal.input_is_terminal()) rt::set_standard_input(&c.lines);
+  runtime::set_standard_output(&c.output);
+  if (terminal.input_is_terminal()) runtime::set_standard_input(&c.lines);
 }
 
 void ClearWindow() {
-  Busy busy(console->signals);
-  console->screen.clear_window();
+  Busy busy(the_console->signals);
+  the_console->screen.clear_window();
 }
 
 char ReadKey() {
-  return static_cast<char>(console->keyboard.read_key());
+  return static_cast<char>(the_console->keyboard.read_key());
 }
 
 void GotoXY(std::uint8_t column, std::uint8_t row) {
-  console->screen.go_to(column, row);
+  the_console->screen.go_to(column, row);
 }
 
 std::uint8_t WhereX() {
-  const Screen& s = console->screen;
+  const Screen& s = the_console->screen;
   return static_cast<std::uint8_t>(s.cursor_x() - s.window().left + 1);
 }
 
 std::uint8_t WhereY() {
-  const Screen& s = console->screen;
+  const Screen& s = the_console->screen;
   return static_cast<std::uint8_t>(s.cursor_y() - s.window().top + 1);
 }
 
 void DeleteLine() {
-  Busy busy(console->signals);
-  console->screen.delete_line();
+  Busy busy(the_console->signals);
+  the_console->screen.delete_line();
 }
 
 void Window(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom) {
-  console->screen.set_window(Rect{left, top, right, bottom});
+  the_console->screen.set_window(Rect{left, top, right, bottom});
 }
 
 namespace {
 
 template <typename Change>
 void change_attr(Change change) {
-  Screen& s = console->screen;
+  Screen& s = the_console->screen;
   s.set_attr(change(s.attr()));
 }
 
@@ -282,4 +282,4 @@ void NormVideo() {
   change_attr(norm_video);
 }
 
-}  // namespace con
+}  // namespace termdemo::console

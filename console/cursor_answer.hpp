@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace con {
+namespace termdemo::console {
 
 struct CursorPosition {
   std::uint8_t column;
@@ -47,4 +47,4 @@ class AnswerScanner {
   bool asked_ = false;
 };
 
-}  // namespace con
+}  // namespace termdemo::console

@@ -36,7 +36,7 @@
 //   comes. A redraw of the whole screen begins ESC [ r, ESC [ 0 m, ESC [ 2 J. After a fault
 //   the pending bytes go out, then a CUP to the model's cursor.
 
-namespace con {
+namespace termdemo::console {
 
 namespace {
 
@@ -51,7 +51,7 @@ char* put_csi(char* out, std::span<const unsigned> parameters, char final_byte) 
   *out++ = '[';
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     if (i != 0) *out++ = ';';
-    out = rt::put_decimal(out, parameters[i]);
+    out = runtime::put_decimal(out, parameters[i]);
   }
   *out++ = final_byte;
   return out;
@@ -510,4 +510,4 @@ void PlainRenderer::on_clear(const Screen& screen) {
   }
 }
 
-}  // namespace con
+}  // namespace termdemo::console

@@ -14,7 +14,7 @@
 #include "console/codes.hpp"
 #include "console/screen.hpp"
 
-namespace con {
+namespace termdemo::console {
 
 class Renderer : public ScreenObserver {
  public:
@@ -175,4 +175,4 @@ void cup(std::string& out, std::uint8_t x, std::uint8_t y);
 // they show the same.
 void sgr_change(std::string& out, std::uint8_t from, std::uint8_t to);
 
-}  // namespace con
+}  // namespace termdemo::console

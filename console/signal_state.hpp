@@ -6,7 +6,7 @@
 
 #include "console/terminal.hpp"
 
-namespace con {
+namespace termdemo::console {
 
 class SignalState {
  public:
@@ -64,4 +64,4 @@ class SignalState {
   std::atomic<bool> fault_output_sent_{false};
 };
 
-}  // namespace con
+}  // namespace termdemo::console

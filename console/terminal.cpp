@@ -12,7 +12,7 @@
 #include "console/descriptors.hpp"
 #include "runtime/fd_io.hpp"
 
-namespace con {
+namespace termdemo::console {
 
 namespace {
 
@@ -63,7 +63,7 @@ template <typename Enough>
 void read_into(int fd, AnswerScanner& scanner, int timeout_ms, std::size_t& budget, Enough enough) {
   char piece[256];
   while (budget > 0 && !enough() && wait_readable(fd, timeout_ms)) {
-    const long n = rt::read_some(fd, piece, std::min(sizeof piece, budget));
+    const long n = runtime::read_some(fd, piece, std::min(sizeof piece, budget));
     if (n <= 0) return;
     budget -= static_cast<std::size_t>(n);
     scanner.feed(std::string_view(piece, static_cast<std::size_t>(n)));
@@ -164,7 +164,7 @@ TerminalSize Terminal::size() const {
 void Terminal::write_out(std::string_view bytes) const {
   // The terminal's own failures (after a hang-up, say) are ignored; a file's or a pipe's
   // are a runtime error.
-  rt::write_output(out_fd_, bytes, !output_tty_);
+  runtime::write_output(out_fd_, bytes, !output_tty_);
 }
 
 std::optional<CursorPosition> Terminal::ask_cursor(std::string_view prefix,
@@ -215,7 +215,7 @@ void TerminalInput::wait_for_input() {
       char bytes[64];
       while (::read(wake_fd_, bytes, sizeof bytes) > 0) {
       }
-      rt::before_wait();
+      runtime::before_wait();
     } else if (fds[1].revents != 0) {
       // The wake-up pipe has failed: waiting on it would spin.
       wake_fd_ = -1;
@@ -228,11 +228,11 @@ bool TerminalInput::read_piece(bool wait) {
   if (ended_) return false;
   if (!input_ready(fd_)) {
     if (!wait) return false;
-    rt::before_wait();
+    runtime::before_wait();
     wait_for_input();
   }
   char piece[kPiece];
-  const long n = rt::read_some(fd_, piece, sizeof piece);
+  const long n = runtime::read_some(fd_, piece, sizeof piece);
   // A read that fails counts as the end of input: retrying it would spin.
   if (n <= 0) {
     ended_ = true;
@@ -251,10 +251,10 @@ bool TerminalInput::poll_byte(std::uint8_t& byte) {
 }
 
 void TerminalInput::pause() {
-  rt::before_wait();
+  runtime::before_wait();
   timespec left{0, 10'000'000};
   while (::nanosleep(&left, &left) != 0 && errno == EINTR) {
   }
 }
 
-}  // namespace con
+}  // namespace termdemo::console

@@ -13,7 +13,7 @@
 #include "console/cursor_answer.hpp"
 #include "console/keyboard.hpp"
 
-namespace con {
+namespace termdemo::console {
 
 struct TerminalSize {
   std::uint8_t columns = 80;
@@ -114,4 +114,4 @@ class TerminalInput final : public ByteSource {
 // True when a byte can be read from `fd` without blocking (or the read would fail).
 bool input_ready(int fd);
 
-}  // namespace con
+}  // namespace termdemo::console

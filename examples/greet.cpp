@@ -5,7 +5,8 @@
 #include <termdemo/exit.hpp>
 #include <termdemo/text_io.hpp>
 
-using namespace con;
+using namespace termdemo::console;
+namespace rt = termdemo::runtime;
 
 int main() {
   // The runtime first, then the console takes over standard input and output.

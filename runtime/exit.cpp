@@ -8,7 +8,7 @@
 #include "runtime/report.hpp"
 #include "termdemo/text_io.hpp"
 
-namespace rt {
+namespace termdemo::runtime {
 
 namespace {
 
@@ -93,4 +93,4 @@ void init() {
   detail::install_signal_handlers();
 }
 
-}  // namespace rt
+}  // namespace termdemo::runtime

@@ -15,7 +15,7 @@
 #include "runtime/report.hpp"
 #include "termdemo/exit.hpp"
 
-namespace rt {
+namespace termdemo::runtime {
 
 namespace {
 
@@ -217,4 +217,4 @@ void install_signal_handlers() {
 
 }  // namespace detail
 
-}  // namespace rt
+}  // namespace termdemo::runtime

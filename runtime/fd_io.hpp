@@ -7,7 +7,7 @@
 
 #include "termdemo/text_io.hpp"
 
-namespace rt {
+namespace termdemo::runtime {
 
 // Writes all of `bytes`, retrying partial writes and EINTR, and waiting on a descriptor
 // left non-blocking; gives up on other errors. Async-signal-safe.
@@ -57,4 +57,4 @@ class FdWriter final : public OutputDevice {
   int fd_;
 };
 
-}  // namespace rt
+}  // namespace termdemo::runtime

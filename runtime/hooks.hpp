@@ -2,7 +2,7 @@
 // How the layer above plugs into the runtime's signal handling: what a handler may still
 // do for the terminal before the process ends or stops.
 
-namespace rt {
+namespace termdemo::runtime {
 
 // What a signal handler may still do before the process ends: put the terminal settings
 // back and, after a processor fault, send the held output. It must be async-signal-safe;
@@ -21,4 +21,4 @@ void set_job_control(JobControl before_stop, JobControl after_continue);
 using WindowChange = void (*)();
 void set_window_change(WindowChange changed);
 
-}  // namespace rt
+}  // namespace termdemo::runtime

@@ -12,7 +12,7 @@
 extern "C" [[gnu::weak, gnu::visibility("hidden")]] const char __termdemo_code_start[];
 extern "C" [[gnu::weak, gnu::visibility("hidden")]] const char __termdemo_code_end[];
 
-namespace rt::detail {
+namespace termdemo::runtime::detail {
 
 namespace {
 
@@ -174,4 +174,4 @@ void write_report(int code, const Frames& frames) {
   write_all(fd, "\n", 1);
 }
 
-}  // namespace rt::detail
+}  // namespace termdemo::runtime::detail

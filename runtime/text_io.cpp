@@ -7,7 +7,7 @@
 #include "runtime/fd_io.hpp"
 #include "termdemo/number_text.hpp"
 
-namespace rt {
+namespace termdemo::runtime {
 
 namespace {
 
@@ -128,4 +128,4 @@ bool input_ended() {
   return current.ended;
 }
 
-}  // namespace rt
+}  // namespace termdemo::runtime

@@ -3,7 +3,7 @@
 // read from standard input goes through the console once it has started.
 #include <cstdint>
 
-namespace con {
+namespace termdemo::console {
 
 // Takes over standard input and output: screen size, raw keyboard mode when the
 // output is a terminal, the cursor question, and the shutdown in the exit chain.
@@ -34,4 +34,4 @@ void HighVideo();
 void LowVideo();
 void NormVideo();
 
-}  // namespace con
+}  // namespace termdemo::console

@@ -2,7 +2,7 @@
 // The exit chain, the I/O error record and the runtime error report: every way the
 // process ends goes through here so the console can put the terminal back first.
 
-namespace rt {
+namespace termdemo::runtime {
 
 using Finaliser = void (*)();
 
@@ -34,4 +34,4 @@ inline constexpr int kErrorAccessViolation = 216;
 // handlers, out-of-memory handling. Call first thing in main.
 void init();
 
-}  // namespace rt
+}  // namespace termdemo::runtime

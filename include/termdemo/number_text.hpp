@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace rt {
+namespace termdemo::runtime {
 
 // Writes the decimal digits of `value` at `out` and returns the end. Async-signal-safe.
 inline char* put_decimal(char* out, unsigned value) {
@@ -41,4 +41,4 @@ inline constexpr std::size_t kDoubleTextSize = 22;
 // in the same 22 characters.
 char* put_double(char* out, double value);
 
-}  // namespace rt
+}  // namespace termdemo::runtime

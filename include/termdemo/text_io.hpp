@@ -13,7 +13,7 @@
 #include "termdemo/exit.hpp"
 #include "termdemo/number_text.hpp"
 
-namespace rt {
+namespace termdemo::runtime {
 
 class OutputDevice {
  public:
@@ -124,4 +124,4 @@ std::int32_t read_integer();
 // True once a line read has met the end of standard input.
 bool input_ended();
 
-}  // namespace rt
+}  // namespace termdemo::runtime

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "console/cursor_answer.hpp"
+#include "console/short_names.hpp"
 
 namespace {
 

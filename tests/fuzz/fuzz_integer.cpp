@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/short_names.hpp"
 #include "support/escaped.hpp"
 #include "termdemo/exit.hpp"
 #include "termdemo/number_text.hpp"

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "console/keyboard.hpp"
+#include "console/short_names.hpp"
 #include "support/timeline_source.hpp"
 
 namespace {

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/short_names.hpp"
 #include "termdemo/console.hpp"
 #include "termdemo/exit.hpp"
 #include "termdemo/text_io.hpp"

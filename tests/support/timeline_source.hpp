@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/keyboard.hpp"
+#include "console/short_names.hpp"
 
 namespace testsupport {
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/short_names.hpp"
 #include "support/escaped.hpp"
 
 namespace {

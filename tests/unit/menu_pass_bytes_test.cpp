@@ -10,6 +10,7 @@
 #include "../menu_text.hpp"
 #include "console/render.hpp"
 #include "console/screen.hpp"
+#include "console/short_names.hpp"
 
 namespace {
 

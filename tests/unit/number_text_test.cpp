@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/short_names.hpp"
 #include "termdemo/exit.hpp"
 
 namespace {

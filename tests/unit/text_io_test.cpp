@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/short_names.hpp"
+
 namespace {
 
 class CapturedOutput final : public rt::OutputDevice {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/short_names.hpp"
 #include "console/terminal.hpp"
 #include "runtime/fd_io.hpp"
 #include "termdemo/text_io.hpp"
