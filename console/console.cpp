@@ -11,6 +11,7 @@
 #include "console/screen_write.hpp"
 #include "console/signal_state.hpp"
 #include "console/terminal.hpp"
+#include "runtime/devices.hpp"
 #include "runtime/hooks.hpp"
 #include "termdemo/text_io.hpp"
 

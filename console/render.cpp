@@ -5,7 +5,7 @@
 #include <span>
 
 #include "console/screen_write.hpp"
-#include "termdemo/number_text.hpp"
+#include "runtime/number_text.hpp"
 
 // Every sequence the ANSI renderer sends, each built by the emitter named after it:
 //   CUP      ESC [ row ; col H   cursor position (ESC [ row H for column 1, ESC [ H for the

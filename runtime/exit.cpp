@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "runtime/devices.hpp"
 #include "runtime/faults.hpp"
 #include "runtime/report.hpp"
 #include "termdemo/text_io.hpp"

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "termdemo/text_io.hpp"
+#include "runtime/devices.hpp"
 
 namespace termdemo::runtime {
 

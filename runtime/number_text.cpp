@@ -1,4 +1,4 @@
-#include "termdemo/number_text.hpp"
+#include "runtime/number_text.hpp"
 
 #include <algorithm>
 #include <charconv>

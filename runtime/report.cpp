@@ -5,7 +5,7 @@
 #include <unwind.h>
 
 #include "runtime/fd_io.hpp"
-#include "termdemo/number_text.hpp"
+#include "runtime/number_text.hpp"
 
 // Where the link puts the program's own code when the C and C++ runtimes are linked into
 // it (cmake/own-code.ld); absent, and null, otherwise.

@@ -4,8 +4,9 @@
 
 #include <algorithm>
 
+#include "runtime/devices.hpp"
 #include "runtime/fd_io.hpp"
-#include "termdemo/number_text.hpp"
+#include "runtime/number_text.hpp"
 
 namespace termdemo::runtime {
 
@@ -82,11 +83,22 @@ void OutputDevice::write_pieces(std::span<const std::string_view> pieces) {
 
 namespace detail {
 
+DoubleText item_text(double value) {
+  DoubleText text;
+  put_double(text.text, value);
+  return text;
+}
+
 void send_pieces(std::span<const std::string_view> pieces) {
   output->write_pieces(pieces);
 }
 
 }  // namespace detail
+
+void flush() {
+  output->flush();
+  io_check();
+}
 
 std::string read_line() {
   std::string line;

@@ -1,6 +1,6 @@
 // Number texts: which texts read as which 32-bit integers, and the 22 characters of a
 // double.
-#include "termdemo/number_text.hpp"
+#include "runtime/number_text.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "console/short_names.hpp"
+#include "runtime/devices.hpp"
 
 namespace {
 

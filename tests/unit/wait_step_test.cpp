@@ -13,6 +13,7 @@
 
 #include "console/short_names.hpp"
 #include "console/terminal.hpp"
+#include "runtime/devices.hpp"
 #include "runtime/fd_io.hpp"
 #include "termdemo/text_io.hpp"
 
