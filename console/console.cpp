@@ -1,6 +1,10 @@
 #include "termdemo/console.hpp"
 
-#include <optional>
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <new>
 #include <span>
 
 #include "console/attribute.hpp"
@@ -52,26 +56,36 @@ class ConsoleOutput final : public runtime::OutputDevice {
     if (renderer_.pending().size() > kFlushThreshold) flush();
   }
 
-  void flush() override {
+  void flush() override { send_update(false); }
+  // The last update, the rendition reset in the same write when the program asked for it.
+  void flush_at_exit() { send_update(true); }
+
+  // From a signal handler, so no allocation. After a fault or an exception nobody caught,
+  // the held bytes, once and only when whole, then the cursor where the model has it, so
+  // a report starts where later output would have; on every way out the reset, once.
+  void send_from_handler(bool with_held_output) const {
+    if (with_held_output && !signals_.busy() && signals_.first_fault_output()) {
+      signals_.terminal().write_out(renderer_.pending());
+      Renderer::TailRoom room;
+      signals_.terminal().write_out(renderer_.fault_tail(screen_, room));
+    }
+    if (ansi_ != nullptr && signals_.first_exit_reset()) {
+      Renderer::TailRoom room;
+      signals_.terminal().write_out(AnsiRenderer::rendition_reset(room));
+    }
+  }
+
+ private:
+  void send_update(bool last) {
     Busy busy(signals_);
     if (redraw_due()) renderer_.redraw(screen_);
     renderer_.prepare_flush(screen_);
+    if (last && ansi_ != nullptr && signals_.first_exit_reset()) ansi_->reset_rendition();
     if (renderer_.pending().empty()) return;
     signals_.terminal().write_out(renderer_.pending());
     renderer_.mark_sent();
   }
 
-  // From a fault's signal handler, so no allocation: the held bytes, once and only when
-  // whole, then the cursor where the model has it, so the report starts where later
-  // output would have.
-  void send_after_fault() const {
-    if (signals_.busy() || !signals_.first_fault_output()) return;
-    signals_.terminal().write_out(renderer_.pending());
-    Renderer::TailRoom room;
-    signals_.terminal().write_out(renderer_.fault_tail(screen_, room));
-  }
-
- private:
   // After a continue or any number of resizes: one redraw, for the size the terminal has
   // now (it may also have changed while we were stopped, when the signal went elsewhere).
   bool redraw_due() {
@@ -151,37 +165,49 @@ struct Console {
   Keyboard keyboard;
   ConsoleOutput output;
   ConsoleLineInput lines;
+  // Shut down: the operations change nothing from now on.
+  volatile sig_atomic_t ended = 0;
 };
 
-std::optional<Console> the_console;
+// Made once and never destroyed: signal handlers and code that runs late in the exit
+// (finalisers registered before start, static destructors) may still reach it.
+alignas(Console) unsigned char console_room[sizeof(Console)];
+std::atomic<Console*> the_console{nullptr};
 
-// The signal handlers' side. A termination signal only puts the settings back; a fault
-// sends the held output first.
-void emergency_shutdown(bool after_fault) {
-  if (!the_console) return;
-  if (after_fault) the_console->output.send_after_fault();
-  the_console->signals.terminal().restore();
+// The signal handlers' side: the held output only after a fault or an exception nobody
+// caught, and not once the console has ended.
+void emergency_shutdown(bool with_held_output) {
+  Console* const c = the_console;
+  if (c == nullptr) return;
+  if (!c->ended) c->output.send_from_handler(with_held_output);
+  c->signals.terminal().restore();
 }
 
+// In the exit chain, once: the last update, the settings back, and standard input and
+// output back on their descriptors for whatever still writes or reads after us.
 void shut_down() {
-  if (!the_console) return;
-  the_console->output.flush();
-  the_console->signals.terminal().restore();
+  Console* const c = the_console;
+  if (c == nullptr || c->ended) return;
+  c->output.flush_at_exit();
+  c->signals.terminal().restore();
+  c->ended = true;
+  runtime::set_standard_output(nullptr);
+  runtime::set_standard_input(nullptr);
 }
 
 // While stopped the terminal has its own settings back; the screen is drawn again by the
 // waiting code, woken through the pipe, or by the next flush.
 void before_stop() {
-  if (the_console) the_console->signals.terminal().suspend();
+  if (Console* const c = the_console) c->signals.terminal().suspend();
 }
 
 void after_continue() {
-  if (!the_console || !the_console->signals.terminal().resume()) return;
-  the_console->signals.post(Event::kContinued);
+  Console* const c = the_console;
+  if (c != nullptr && c->signals.terminal().resume()) c->signals.post(Event::kContinued);
 }
 
 void after_resize() {
-  if (the_console) the_console->signals.post(Event::kResized);
+  if (Console* const c = the_console) c->signals.post(Event::kResized);
 }
 
 // Asks the terminal where its cursor is, the attribute reset in the same write; without
@@ -203,11 +229,33 @@ void find_cursor(Console& c) {
   }
 }
 
+// The console as the operations find it: started first when nobody has.
+Console& console_state() {
+  Console* const c = the_console.load(std::memory_order_relaxed);
+  if (c != nullptr) [[likely]]
+    return *c;
+  start();
+  return *the_console.load(std::memory_order_relaxed);
+}
+
+// Null once the console has ended: what changes the screen is then dropped.
+Console* running() {
+  Console& c = console_state();
+  return c.ended ? nullptr : &c;
+}
+
 }  // namespace
 
-void start(int in_fd, int out_fd) {
-  the_console.emplace(in_fd, out_fd);
-  Console& c = *the_console;
+void start(const StartOptions& options) {
+  if (Console* const started = the_console) {
+    started->signals.set_reset_at_exit(options.default_colours_at_exit);
+    return;
+  }
+  // Its exit chain and its handlers come first: the console's shutdown hangs on them.
+  runtime::init();
+  Console& c = *new (console_room) Console(STDIN_FILENO, STDOUT_FILENO);
+  c.signals.set_reset_at_exit(options.default_colours_at_exit);
+  the_console = &c;
 
   runtime::set_emergency_shutdown(emergency_shutdown);
   runtime::add_finaliser(shut_down);
@@ -225,48 +273,62 @@ void start(int in_fd, int out_fd) {
   if (terminal.input_is_terminal()) runtime::set_standard_input(&c.lines);
 }
 
+std::uint8_t ScreenWidth() {
+  return console_state().screen.width();
+}
+
+std::uint8_t ScreenHeight() {
+  return console_state().screen.height();
+}
+
 void ClearWindow() {
-  Busy busy(the_console->signals);
-  the_console->screen.clear_window();
+  Console* const c = running();
+  if (c == nullptr) return;
+  Busy busy(c->signals);
+  c->screen.clear_window();
 }
 
 char ReadKey() {
-  return static_cast<char>(the_console->keyboard.read_key());
+  Console* const c = running();
+  return c == nullptr ? '\0' : static_cast<char>(c->keyboard.read_key());
 }
 
 void GotoXY(std::uint8_t column, std::uint8_t row) {
-  the_console->screen.go_to(column, row);
+  if (Console* const c = running()) c->screen.go_to(column, row);
 }
 
 std::uint8_t WhereX() {
-  const Screen& s = the_console->screen;
+  const Screen& s = console_state().screen;
   return static_cast<std::uint8_t>(s.cursor_x() - s.window().left + 1);
 }
 
 std::uint8_t WhereY() {
-  const Screen& s = the_console->screen;
+  const Screen& s = console_state().screen;
   return static_cast<std::uint8_t>(s.cursor_y() - s.window().top + 1);
 }
 
 void DeleteLine() {
-  Busy busy(the_console->signals);
-  the_console->screen.delete_line();
+  Console* const c = running();
+  if (c == nullptr) return;
+  Busy busy(c->signals);
+  c->screen.delete_line();
 }
 
 void Window(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom) {
-  the_console->screen.set_window(Rect{left, top, right, bottom});
+  if (Console* const c = running()) c->screen.set_window(Rect{left, top, right, bottom});
 }
 
 namespace {
 
 template <typename Change>
 void change_attr(Change change) {
-  Screen& s = the_console->screen;
+  Console* const c = running();
+  if (c == nullptr) return;
+  Screen& s = c->screen;
   s.set_attr(change(s.attr()));
 }
 
 }  // namespace
-
 void TextColor(std::uint8_t colour) {
   change_attr([colour](std::uint8_t a) { return text_color(a, colour); });
 }

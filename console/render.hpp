@@ -96,6 +96,11 @@ class AnsiRenderer final : public Renderer {
   void redraw(const Screen& screen) override;
   std::string_view fault_tail(const Screen& screen, TailRoom& room) const override;
 
+  // The terminal back to its default rendition on the way out, for a program that asks
+  // for it: added to the pending bytes, or built in `room` for a signal handler.
+  void reset_rendition();
+  static std::string_view rendition_reset(TailRoom& room);
+
  private:
   // The buffer, for anything but the next byte of the open character: that ends it.
   std::string& out();

@@ -75,7 +75,8 @@ void OutputDevice::write_pieces(std::span<const std::string_view> pieces) {
     write(pieces.front());
     return;
   }
-  static std::string joined;
+  // Never destroyed: output may still come late in the exit, after static destructors.
+  static std::string& joined = *new std::string;
   joined.clear();
   for (const std::string_view piece : pieces) joined.append(piece);
   write(joined);
