@@ -44,6 +44,8 @@ const Ending kEndings[] = {
     {"Fault", "start", "fault", exit_status(216), true, false},
     {"SigtermAfterFlush", "start", "flush-then-sigterm", killed_by_signal(SIGTERM), true, true},
     {"SigtermWithTextHeld", "start", "sigterm", killed_by_signal(SIGTERM), false, false},
+    // The exit under way leaves the rest to the one called inside it.
+    {"HaltInAFinaliserOfAReturn", "start", "halt-in-finaliser", exit_status(5)},
     {"StartTwice", "start-twice", "halt", exit_status(0)},
     {"StartWithoutInitThenReturn", "start-without-init", "return", exit_status(0)},
     {"StartWithoutInitThenSigterm", "start-without-init", "sigterm", killed_by_signal(SIGTERM),

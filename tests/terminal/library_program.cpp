@@ -55,6 +55,10 @@ int main(int argc, char** argv) {
   if (setup != "operations-first") hold_text();
 
   if (end == "return") return 0;
+  if (end == "halt-in-finaliser") {
+    runtime::add_finaliser([] { runtime::halt(5); });
+    return 0;
+  }
   if (end == "exit") std::exit(3);
   if (end == "halt") runtime::halt(0);
   if (end == "throw") throw std::runtime_error("nobody catches this");
