@@ -3,6 +3,9 @@
 // and a keyboard, over an ANSI terminal. Once started it carries everything written to
 // standard output and read from standard input through termdemo/text_io.hpp. One thread
 // and one console per process. The reference, with the key table: docs/library.md.
+#if __cplusplus < 202002L
+#error "termdemo's headers need C++20 or later: compile with -std=c++20"
+#endif
 #include <cstdint>
 
 namespace termdemo::console {

@@ -1,6 +1,9 @@
 #pragma once
 // The exit chain, the I/O error record and the runtime error report: every way the
 // process ends goes through here so the console can put the terminal back first.
+#if __cplusplus < 202002L
+#error "termdemo's headers need C++20 or later: compile with -std=c++20"
+#endif
 
 namespace termdemo::runtime {
 

@@ -4,6 +4,9 @@
 // lines typed on a terminal are echoed and edited. Every call ends with the I/O check
 // (termdemo/exit.hpp). Mixing these with the standard C++ streams or stdio on the same
 // descriptors puts text out of order and, on a terminal in raw mode, out of place.
+#if __cplusplus < 202002L
+#error "termdemo's headers need C++20 or later: compile with -std=c++20"
+#endif
 #include <array>
 #include <charconv>
 #include <concepts>
