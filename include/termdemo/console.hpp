@@ -24,8 +24,10 @@ struct StartOptions {
 // however the program ends. Runs termdemo::runtime::init() first when nobody has. A call
 // while the console runs changes only the options; one after its shutdown does nothing.
 // Every operation below starts the console itself, with the default options, when this
-// has not run. Output that is no terminal gets only text and line feeds, for an 80 by 25
-// screen; input that is no terminal is read as lines, without echo.
+// has not run; after the console's shutdown (code that runs late in the exit) those that
+// change the screen do nothing and ReadKey gives 0. Output that is no terminal gets only
+// text and line feeds, for an 80 by 25 screen; input that is no terminal is read as lines,
+// without echo.
 void start(const StartOptions& options = {});
 
 // The screen's size in cells as found at start-up: the terminal's, 1 to 255 each (a
