@@ -1,6 +1,5 @@
 #include "termdemo/console.hpp"
 
-#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -166,13 +165,16 @@ struct Console {
   ConsoleOutput output;
   ConsoleLineInput lines;
   // Shut down: the operations change nothing from now on.
-  volatile sig_atomic_t ended = 0;
+  std::atomic<bool> ended{false};
 };
 
 // Made once and never destroyed: signal handlers and code that runs late in the exit
 // (finalisers registered before start, static destructors) may still reach it.
 alignas(Console) unsigned char console_room[sizeof(Console)];
 std::atomic<Console*> the_console{nullptr};
+// Between the start and the shutdown: the operations that change the screen take this
+// one test, and reach the console at its fixed place.
+bool operations_on = false;
 
 // The signal handlers' side: the held output only after a fault or an exception nobody
 // caught, and not once the console has ended.
@@ -191,6 +193,7 @@ void shut_down() {
   c->output.flush_at_exit();
   c->signals.terminal().restore();
   c->ended = true;
+  operations_on = false;
   runtime::set_standard_output(nullptr);
   runtime::set_standard_input(nullptr);
 }
@@ -229,19 +232,25 @@ void find_cursor(Console& c) {
   }
 }
 
-// The console as the operations find it: started first when nobody has.
+// The console as the queries find it: started first when nobody has.
 Console& console_state() {
-  Console* const c = the_console.load(std::memory_order_relaxed);
-  if (c != nullptr) [[likely]]
-    return *c;
-  start();
-  return *the_console.load(std::memory_order_relaxed);
+  if (the_console == nullptr) start();
+  return *the_console;
 }
 
-// Null once the console has ended: what changes the screen is then dropped.
-Console* running() {
-  Console& c = console_state();
-  return c.ended ? nullptr : &c;
+[[gnu::noinline, gnu::cold]] bool start_for_operation() {
+  if (the_console == nullptr) start();
+  return operations_on;
+}
+
+// False once the console has ended: what changes the screen is then dropped. Otherwise
+// the console is at its fixed place.
+bool running() {
+  return operations_on || start_for_operation();
+}
+
+Console& room() {
+  return *std::launder(reinterpret_cast<Console*>(console_room));
 }
 
 }  // namespace
@@ -271,6 +280,7 @@ void start(const StartOptions& options) {
   }
   runtime::set_standard_output(&c.output);
   if (terminal.input_is_terminal()) runtime::set_standard_input(&c.lines);
+  operations_on = true;
 }
 
 std::uint8_t ScreenWidth() {
@@ -282,19 +292,17 @@ std::uint8_t ScreenHeight() {
 }
 
 void ClearWindow() {
-  Console* const c = running();
-  if (c == nullptr) return;
-  Busy busy(c->signals);
-  c->screen.clear_window();
+  if (!running()) return;
+  Busy busy(room().signals);
+  room().screen.clear_window();
 }
 
 char ReadKey() {
-  Console* const c = running();
-  return c == nullptr ? '\0' : static_cast<char>(c->keyboard.read_key());
+  return running() ? static_cast<char>(room().keyboard.read_key()) : '\0';
 }
 
 void GotoXY(std::uint8_t column, std::uint8_t row) {
-  if (Console* const c = running()) c->screen.go_to(column, row);
+  if (running()) room().screen.go_to(column, row);
 }
 
 std::uint8_t WhereX() {
@@ -308,23 +316,21 @@ std::uint8_t WhereY() {
 }
 
 void DeleteLine() {
-  Console* const c = running();
-  if (c == nullptr) return;
-  Busy busy(c->signals);
-  c->screen.delete_line();
+  if (!running()) return;
+  Busy busy(room().signals);
+  room().screen.delete_line();
 }
 
 void Window(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom) {
-  if (Console* const c = running()) c->screen.set_window(Rect{left, top, right, bottom});
+  if (running()) room().screen.set_window(Rect{left, top, right, bottom});
 }
 
 namespace {
 
 template <typename Change>
 void change_attr(Change change) {
-  Console* const c = running();
-  if (c == nullptr) return;
-  Screen& s = c->screen;
+  if (!running()) return;
+  Screen& s = room().screen;
   s.set_attr(change(s.attr()));
 }
 
