@@ -1,7 +1,8 @@
 #pragma once
 // Everything the console's signal handlers touch, in one object made once and never
 // copied: the terminal (descriptors, saved and raw settings, raw flags), the wake-up pipe,
-// the busy flag of the held output, and the events a handler leaves for the next wait.
+// the busy flag of the held output, the events a handler leaves for the next wait, and the
+// program's choice of the default colours at its end.
 #include <atomic>
 
 #include "console/terminal.hpp"

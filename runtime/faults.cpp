@@ -1,8 +1,7 @@
 // Processor faults become runtime errors; every other signal that would end the process,
 // and an exception nobody caught, puts the terminal back first and still ends it as it
-// would have; a stop from outside
-// gives the terminal back while stopped and takes it again on continuing; a change of the
-// window's size is passed on.
+// would have; a stop from outside gives the terminal back while stopped and takes it
+// again on continuing; a change of the window's size is passed on.
 #include "runtime/faults.hpp"
 
 #include <errno.h>
