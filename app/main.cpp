@@ -6,11 +6,11 @@
 #include "termdemo/exit.hpp"
 
 int main() {
-  rt::init();
-  con::start();
+  termdemo::runtime::init();
+  termdemo::console::start();
   try {
     MainMenu();
   } catch (const std::bad_alloc&) {
-    rt::run_error(rt::kErrorOutOfMemory);
+    termdemo::runtime::run_error(termdemo::runtime::kErrorOutOfMemory);
   }
 }

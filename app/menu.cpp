@@ -54,17 +54,17 @@ void release_choice() {
 }  // namespace
 
 void MainMenu() {
-  rt::add_finaliser(release_choice);
+  termdemo::runtime::add_finaliser(release_choice);
   for (;;) {
     termdemo::ClearWindow();
     for (const MenuEntry& entry : kMenu) termdemo::write_line(entry.label);
     release_choice();
     choice = termdemo::read_line();
-    const bool ended = rt::input_ended();
+    const bool ended = termdemo::runtime::input_ended();
     termdemo::discard_line();
     run_choice();
     // At the end of input nothing more can come: end as after "0", never redraw forever.
     if (choice == kEndLine || ended) break;
   }
-  rt::halt(0);
+  termdemo::runtime::halt(0);
 }

@@ -11,9 +11,11 @@
 #include "console/keyboard.hpp"
 #include "console/render.hpp"
 #include "console/screen.hpp"
+#include "console/short_names.hpp"
+#include "runtime/devices.hpp"
+#include "runtime/number_text.hpp"
 #include "support/menu_text.hpp"
 #include "support/timeline_source.hpp"
-#include "termdemo/number_text.hpp"
 #include "termdemo/text_io.hpp"
 
 namespace {

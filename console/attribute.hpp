@@ -4,7 +4,7 @@
 
 #include "console/codes.hpp"
 
-namespace con {
+namespace termdemo::console {
 
 // Colours above 15 blink.
 constexpr std::uint8_t text_color(std::uint8_t attr, std::uint8_t colour) {
@@ -30,4 +30,4 @@ constexpr std::uint8_t norm_video(std::uint8_t attr) {
 }
 static_assert(norm_video(0xFF) == kDefaultAttr);
 
-}  // namespace con
+}  // namespace termdemo::console

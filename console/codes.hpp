@@ -6,7 +6,7 @@
 #include <array>
 #include <cstdint>
 
-namespace con {
+namespace termdemo::console {
 
 // A text attribute: bits 0-2 the colour, bit 3 bright (foregrounds 8 to 15), bits 4-6
 // the background, bit 7 blink.
@@ -57,4 +57,4 @@ inline constexpr std::uint8_t kDelete = 127;
 // A special key is this byte, then its code.
 inline constexpr std::uint8_t kSpecialKeyPrefix = 0;
 
-}  // namespace con
+}  // namespace termdemo::console

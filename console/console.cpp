@@ -1,6 +1,9 @@
 #include "termdemo/console.hpp"
 
-#include <optional>
+#include <unistd.h>
+
+#include <atomic>
+#include <new>
 #include <span>
 
 #include "console/attribute.hpp"
@@ -11,10 +14,11 @@
 #include "console/screen_write.hpp"
 #include "console/signal_state.hpp"
 #include "console/terminal.hpp"
+#include "runtime/devices.hpp"
 #include "runtime/hooks.hpp"
 #include "termdemo/text_io.hpp"
 
-namespace con {
+namespace termdemo::console {
 
 namespace {
 
@@ -30,7 +34,7 @@ void show_size(AnsiRenderer& ansi, const TerminalSize& size) {
   ansi.set_terminal_size(size.columns, size.rows);
 }
 
-class ConsoleOutput final : public rt::OutputDevice {
+class ConsoleOutput final : public runtime::OutputDevice {
  public:
   // `ansi` and `plain` are the renderer when it is that one, else null; the screen calls
   // the plain one directly.
@@ -51,26 +55,36 @@ class ConsoleOutput final : public rt::OutputDevice {
     if (renderer_.pending().size() > kFlushThreshold) flush();
   }
 
-  void flush() override {
+  void flush() override { send_update(false); }
+  // The last update, the rendition reset in the same write when the program asked for it.
+  void flush_at_exit() { send_update(true); }
+
+  // From a signal handler, so no allocation. After a fault or an exception nobody caught,
+  // the held bytes, once and only when whole, then the cursor where the model has it, so
+  // a report starts where later output would have; on every way out the reset, once.
+  void send_from_handler(bool with_held_output) const {
+    if (with_held_output && !signals_.busy() && signals_.first_fault_output()) {
+      signals_.terminal().write_out(renderer_.pending());
+      Renderer::TailRoom room;
+      signals_.terminal().write_out(renderer_.fault_tail(screen_, room));
+    }
+    if (ansi_ != nullptr && signals_.first_exit_reset()) {
+      Renderer::TailRoom room;
+      signals_.terminal().write_out(AnsiRenderer::rendition_reset(room));
+    }
+  }
+
+ private:
+  void send_update(bool last) {
     Busy busy(signals_);
     if (redraw_due()) renderer_.redraw(screen_);
     renderer_.prepare_flush(screen_);
+    if (last && ansi_ != nullptr && signals_.first_exit_reset()) ansi_->reset_rendition();
     if (renderer_.pending().empty()) return;
     signals_.terminal().write_out(renderer_.pending());
     renderer_.mark_sent();
   }
 
-  // From a fault's signal handler, so no allocation: the held bytes, once and only when
-  // whole, then the cursor where the model has it, so the report starts where later
-  // output would have.
-  void send_after_fault() const {
-    if (signals_.busy() || !signals_.first_fault_output()) return;
-    signals_.terminal().write_out(renderer_.pending());
-    Renderer::TailRoom room;
-    signals_.terminal().write_out(renderer_.fault_tail(screen_, room));
-  }
-
- private:
   // After a continue or any number of resizes: one redraw, for the size the terminal has
   // now (it may also have changed while we were stopped, when the signal went elsewhere).
   bool redraw_due() {
@@ -90,7 +104,7 @@ class ConsoleOutput final : public rt::OutputDevice {
 
 // Lines typed on a terminal: keys from the shared keyboard source, echoed when the
 // output is that same terminal.
-class ConsoleLineInput final : public rt::InputDevice {
+class ConsoleLineInput final : public runtime::InputDevice {
  public:
   ConsoleLineInput(Keyboard& keyboard, ConsoleOutput& output, bool echo)
       : keyboard_(keyboard), output_(output), echo_(echo) {}
@@ -150,37 +164,53 @@ struct Console {
   Keyboard keyboard;
   ConsoleOutput output;
   ConsoleLineInput lines;
+  // Shut down: the operations change nothing from now on.
+  std::atomic<bool> ended{false};
 };
 
-std::optional<Console> console;
+// Made once and never destroyed: signal handlers and code that runs late in the exit
+// (finalisers registered before start, static destructors) may still reach it.
+alignas(Console) unsigned char console_room[sizeof(Console)];
+std::atomic<Console*> the_console{nullptr};
+// Between the start and the shutdown: the operations that change the screen take this
+// one test, and reach the console at its fixed place.
+bool operations_on = false;
 
-// The signal handlers' side. A termination signal only puts the settings back; a fault
-// sends the held output first.
-void emergency_shutdown(bool after_fault) {
-  if (!console) return;
-  if (after_fault) console->output.send_after_fault();
-  console->signals.terminal().restore();
+// The signal handlers' side: the held output only after a fault or an exception nobody
+// caught, and not once the console has ended.
+void emergency_shutdown(bool with_held_output) {
+  Console* const c = the_console;
+  if (c == nullptr) return;
+  if (!c->ended) c->output.send_from_handler(with_held_output);
+  c->signals.terminal().restore();
 }
 
+// In the exit chain, once: the last update, the settings back, and standard input and
+// output back on their descriptors for whatever still writes or reads after us.
 void shut_down() {
-  if (!console) return;
-  console->output.flush();
-  console->signals.terminal().restore();
+  Console* const c = the_console;
+  if (c == nullptr || c->ended) return;
+  c->output.flush_at_exit();
+  c->signals.terminal().restore();
+  c->ended = true;
+  operations_on = false;
+  runtime::set_standard_output(nullptr);
+  runtime::set_standard_input(nullptr);
 }
 
 // While stopped the terminal has its own settings back; the screen is drawn again by the
 // waiting code, woken through the pipe, or by the next flush.
 void before_stop() {
-  if (console) console->signals.terminal().suspend();
+  if (Console* const c = the_console) c->signals.terminal().suspend();
 }
 
 void after_continue() {
-  if (!console || !console->signals.terminal().resume()) return;
-  console->signals.post(Event::kContinued);
+  Console* const c = the_console;
+  if (c != nullptr && c->signals.terminal().resume()) c->signals.post(Event::kContinued);
 }
 
 void after_resize() {
-  if (console) console->signals.post(Event::kResized);
+  if (Console* const c = the_console) c->signals.post(Event::kResized);
 }
 
 // Asks the terminal where its cursor is, the attribute reset in the same write; without
@@ -200,71 +230,110 @@ void find_cursor(Console& c) {
   }
 }
 
+// The console as the queries find it: started first when nobody has.
+Console& console_state() {
+  if (the_console == nullptr) start();
+  return *the_console;
+}
+
+[[gnu::noinline, gnu::cold]] bool start_for_operation() {
+  if (the_console == nullptr) start();
+  return operations_on;
+}
+
+// False once the console has ended: what changes the screen is then dropped. Otherwise
+// the console is at its fixed place.
+bool running() {
+  return operations_on || start_for_operation();
+}
+
+Console& room() {
+  return *std::launder(reinterpret_cast<Console*>(console_room));
+}
+
 }  // namespace
 
-void start(int in_fd, int out_fd) {
-  console.emplace(in_fd, out_fd);
-  Console& c = *console;
+void start(const StartOptions& options) {
+  if (Console* const started = the_console) {
+    started->signals.set_reset_at_exit(options.default_colours_at_exit);
+    return;
+  }
+  // Its exit chain and its handlers come first: the console's shutdown hangs on them.
+  runtime::init();
+  Console& c = *new (console_room) Console(STDIN_FILENO, STDOUT_FILENO);
+  c.signals.set_reset_at_exit(options.default_colours_at_exit);
+  the_console = &c;
 
-  rt::set_emergency_shutdown(emergency_shutdown);
-  rt::add_finaliser(shut_down);
+  runtime::set_emergency_shutdown(emergency_shutdown);
+  runtime::add_finaliser(shut_down);
   Terminal& terminal = c.signals.terminal();
   if (terminal.output_is_terminal()) {
     if (c.signals.wakeup().open()) c.input.set_wake_fd(c.signals.wakeup().fd());
     if (terminal.input_is_terminal()) c.input.use_own_descriptor();
-    rt::set_job_control(before_stop, after_continue);
-    rt::set_window_change(after_resize);
+    runtime::set_job_control(before_stop, after_continue);
+    runtime::set_window_change(after_resize);
     // A resize after the size was first read came before anyone listened.
     show_size(c.ansi, terminal.size());
     terminal.enter_raw_mode();
     find_cursor(c);
   }
-  rt::set_standard_output(&c.output);
-  if (terminal.input_is_terminal()) rt::set_standard_input(&c.lines);
+  runtime::set_standard_output(&c.output);
+  if (terminal.input_is_terminal()) runtime::set_standard_input(&c.lines);
+  operations_on = true;
+}
+
+std::uint8_t ScreenWidth() {
+  return console_state().screen.width();
+}
+
+std::uint8_t ScreenHeight() {
+  return console_state().screen.height();
 }
 
 void ClearWindow() {
-  Busy busy(console->signals);
-  console->screen.clear_window();
+  if (!running()) return;
+  Busy busy(room().signals);
+  room().screen.clear_window();
 }
 
 char ReadKey() {
-  return static_cast<char>(console->keyboard.read_key());
+  return running() ? static_cast<char>(room().keyboard.read_key()) : '\0';
 }
 
 void GotoXY(std::uint8_t column, std::uint8_t row) {
-  console->screen.go_to(column, row);
+  if (running()) room().screen.go_to(column, row);
 }
 
 std::uint8_t WhereX() {
-  const Screen& s = console->screen;
+  const Screen& s = console_state().screen;
   return static_cast<std::uint8_t>(s.cursor_x() - s.window().left + 1);
 }
 
 std::uint8_t WhereY() {
-  const Screen& s = console->screen;
+  const Screen& s = console_state().screen;
   return static_cast<std::uint8_t>(s.cursor_y() - s.window().top + 1);
 }
 
 void DeleteLine() {
-  Busy busy(console->signals);
-  console->screen.delete_line();
+  if (!running()) return;
+  Busy busy(room().signals);
+  room().screen.delete_line();
 }
 
 void Window(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom) {
-  console->screen.set_window(Rect{left, top, right, bottom});
+  if (running()) room().screen.set_window(Rect{left, top, right, bottom});
 }
 
 namespace {
 
 template <typename Change>
 void change_attr(Change change) {
-  Screen& s = console->screen;
+  if (!running()) return;
+  Screen& s = room().screen;
   s.set_attr(change(s.attr()));
 }
 
 }  // namespace
-
 void TextColor(std::uint8_t colour) {
   change_attr([colour](std::uint8_t a) { return text_color(a, colour); });
 }
@@ -281,4 +350,4 @@ void NormVideo() {
   change_attr(norm_video);
 }
 
-}  // namespace con
+}  // namespace termdemo::console

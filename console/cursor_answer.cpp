@@ -6,7 +6,7 @@
 #include "console/codes.hpp"
 #include "console/keyboard.hpp"
 
-namespace con {
+namespace termdemo::console {
 
 namespace {
 
@@ -222,4 +222,4 @@ std::string AnswerScanner::take_keys(std::vector<Instant>* times) {
   return std::exchange(keys_, {});
 }
 
-}  // namespace con
+}  // namespace termdemo::console

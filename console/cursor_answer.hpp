@@ -11,7 +11,7 @@
 
 #include "console/input_port.hpp"
 
-namespace con {
+namespace termdemo::console {
 
 struct CursorPosition {
   std::uint8_t column;
@@ -58,4 +58,4 @@ class AnswerScanner {
   bool asked_ = false;
 };
 
-}  // namespace con
+}  // namespace termdemo::console

@@ -5,7 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace con {
+namespace termdemo::console {
 
 namespace {
 
@@ -37,4 +37,4 @@ bool same_terminal(int a, int b) {
   return is_controlling_terminal(a) && is_controlling_terminal(b);
 }
 
-}  // namespace con
+}  // namespace termdemo::console

@@ -2,7 +2,7 @@
 // Which terminal the standard descriptors name, and the console's own descriptors kept
 // off the standard numbers, so none of them can pass for a standard one left closed.
 
-namespace con {
+namespace termdemo::console {
 
 // `fd`, moved above 2 when it took a standard number; -1 when that fails (`fd` is then
 // closed) or `fd` is -1.
@@ -12,4 +12,4 @@ int above_standard(int fd);
 // each is named (/dev/tty is that terminal under a device number of its own).
 bool same_terminal(int a, int b);
 
-}  // namespace con
+}  // namespace termdemo::console

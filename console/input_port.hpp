@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstddef>
 
-namespace con {
+namespace termdemo::console {
 
 // A moment on the port's own clock.
 using Instant = std::chrono::nanoseconds;
@@ -28,4 +28,4 @@ class InputPort {
   virtual void before_wait() = 0;
 };
 
-}  // namespace con
+}  // namespace termdemo::console

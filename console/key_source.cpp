@@ -6,7 +6,7 @@
 
 #include "console/codes.hpp"
 
-namespace con {
+namespace termdemo::console {
 
 namespace {
 
@@ -216,4 +216,4 @@ std::optional<CursorPosition> await_answer(InputPort& port, Instant limit) {
   return scanner.answer();
 }
 
-}  // namespace con
+}  // namespace termdemo::console

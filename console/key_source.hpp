@@ -14,7 +14,7 @@
 #include "console/input_port.hpp"
 #include "console/keyboard.hpp"
 
-namespace con {
+namespace termdemo::console {
 
 // The pause that tells a lone Escape from a key's encoding.
 inline constexpr Instant kKeyPause = std::chrono::milliseconds(10);
@@ -63,4 +63,4 @@ class KeySource final : public ByteSource {
 // else reads it, so what else comes there is dropped.
 std::optional<CursorPosition> await_answer(InputPort& port, Instant limit = kAnswerWait);
 
-}  // namespace con
+}  // namespace termdemo::console

@@ -4,7 +4,7 @@
 
 #include "console/codes.hpp"
 
-namespace con {
+namespace termdemo::console {
 namespace {
 
 enum class Ending : std::uint8_t {
@@ -259,4 +259,4 @@ void Keyboard::decode_escape() {
   }
 }
 
-}  // namespace con
+}  // namespace termdemo::console

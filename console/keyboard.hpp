@@ -8,7 +8,7 @@
 #include <span>
 #include <string_view>
 
-namespace con {
+namespace termdemo::console {
 
 // Where the keyboard's bytes come from: a descriptor in the program, a scripted
 // timeline in tests.
@@ -95,4 +95,4 @@ class Keyboard {
   KeyQueue queue_;
 };
 
-}  // namespace con
+}  // namespace termdemo::console

@@ -4,7 +4,7 @@
 
 #include "console/codes.hpp"
 
-namespace con {
+namespace termdemo::console {
 
 bool LineEditor::feed(std::uint8_t code, std::string& echo) {
   if (skip_next_) {
@@ -42,4 +42,4 @@ std::string LineEditor::take() {
   return line;
 }
 
-}  // namespace con
+}  // namespace termdemo::console

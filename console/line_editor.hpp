@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace con {
+namespace termdemo::console {
 
 class LineEditor {
  public:
@@ -24,4 +24,4 @@ class LineEditor {
   bool skip_next_ = false;  // a 0 came: the special key's code that follows is ignored
 };
 
-}  // namespace con
+}  // namespace termdemo::console

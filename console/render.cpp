@@ -5,7 +5,7 @@
 #include <span>
 
 #include "console/screen_write.hpp"
-#include "termdemo/number_text.hpp"
+#include "runtime/number_text.hpp"
 
 // Every sequence the ANSI renderer sends, each built by the emitter named after it:
 //   CUP      ESC [ row ; col H   cursor position (ESC [ row H for column 1, ESC [ H for the
@@ -34,9 +34,10 @@
 //   end of an update).
 //   Start-up sends ESC [ 0 m and ESC [ 6 n in one write, and ESC [ H when no usable answer
 //   comes. A redraw of the whole screen begins ESC [ r, ESC [ 0 m, ESC [ 2 J. After a fault
-//   the pending bytes go out, then a CUP to the model's cursor.
+//   the pending bytes go out, then a CUP to the model's cursor. A program that asks for
+//   the default colours at its end gets ESC [ 0 m last, on every way out.
 
-namespace con {
+namespace termdemo::console {
 
 namespace {
 
@@ -51,7 +52,7 @@ char* put_csi(char* out, std::span<const unsigned> parameters, char final_byte) 
   *out++ = '[';
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     if (i != 0) *out++ = ';';
-    out = rt::put_decimal(out, parameters[i]);
+    out = runtime::put_decimal(out, parameters[i]);
   }
   *out++ = final_byte;
   return out;
@@ -219,6 +220,17 @@ std::string_view AnsiRenderer::fault_tail(const Screen& screen, TailRoom& room) 
   static_assert(sizeof(TailRoom) >= sizeof "\x1b[255;255H");
   const auto [x, y] = cursor_shown(screen);
   const char* end = put_cup(room.data(), x, y);
+  return {room.data(), static_cast<std::size_t>(end - room.data())};
+}
+
+void AnsiRenderer::reset_rendition() {
+  sgr_reset(out());
+  shown_attr_ = kDefaultAttr;
+}
+
+std::string_view AnsiRenderer::rendition_reset(TailRoom& room) {
+  const unsigned reset[] = {0};
+  const char* end = put_csi(room.data(), reset, 'm');
   return {room.data(), static_cast<std::size_t>(end - room.data())};
 }
 
@@ -510,4 +522,4 @@ void PlainRenderer::on_clear(const Screen& screen) {
   }
 }
 
-}  // namespace con
+}  // namespace termdemo::console

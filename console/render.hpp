@@ -14,7 +14,7 @@
 #include "console/codes.hpp"
 #include "console/screen.hpp"
 
-namespace con {
+namespace termdemo::console {
 
 class Renderer : public ScreenObserver {
  public:
@@ -96,6 +96,11 @@ class AnsiRenderer final : public Renderer {
   void redraw(const Screen& screen) override;
   std::string_view fault_tail(const Screen& screen, TailRoom& room) const override;
 
+  // The terminal back to its default rendition on the way out, for a program that asks
+  // for it: added to the pending bytes, or built in `room` for a signal handler.
+  void reset_rendition();
+  static std::string_view rendition_reset(TailRoom& room);
+
  private:
   // The buffer, for anything but the next byte of the open character: that ends it.
   std::string& out();
@@ -175,4 +180,4 @@ void cup(std::string& out, std::uint8_t x, std::uint8_t y);
 // they show the same.
 void sgr_change(std::string& out, std::uint8_t from, std::uint8_t to);
 
-}  // namespace con
+}  // namespace termdemo::console

@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-namespace con {
+namespace termdemo::console {
 
 namespace {
 
@@ -83,4 +83,4 @@ std::size_t placed_run_words(std::string_view bytes) {
   }
 }
 
-}  // namespace con
+}  // namespace termdemo::console

@@ -15,7 +15,7 @@
 #include <bit>
 #endif
 
-namespace con {
+namespace termdemo::console {
 
 // Line feed, carriage return, backspace, tab and escape.
 constexpr bool acts_on(std::uint8_t byte) {
@@ -92,4 +92,4 @@ inline std::size_t placed_run(std::string_view bytes) {
   return placed_run_words(bytes);
 }
 
-}  // namespace con
+}  // namespace termdemo::console

@@ -5,7 +5,7 @@
 
 #include "console/screen_write.hpp"
 
-namespace con {
+namespace termdemo::console {
 
 namespace {
 
@@ -136,4 +136,4 @@ void Screen::delete_line() {
   observer_->on_delete_line(*this, y_);
 }
 
-}  // namespace con
+}  // namespace termdemo::console

@@ -9,7 +9,7 @@
 
 #include "console/codes.hpp"
 
-namespace con {
+namespace termdemo::console {
 
 struct Cell {
   std::uint8_t ch = ' ';
@@ -135,4 +135,4 @@ extern template void Screen::write<ScreenObserver>(std::string_view, ScreenObser
 extern template void Screen::write_pieces<ScreenObserver>(std::span<const std::string_view>,
                                                           ScreenObserver&);
 
-}  // namespace con
+}  // namespace termdemo::console

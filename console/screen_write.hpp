@@ -7,7 +7,7 @@
 #include "console/scan.hpp"
 #include "console/screen.hpp"
 
-namespace con {
+namespace termdemo::console {
 
 template <typename Observer>
 void Screen::write(std::string_view bytes, Observer& observer) {
@@ -95,4 +95,4 @@ void Screen::write_pieces(std::span<const std::string_view> pieces, Observer& ob
   }
 }
 
-}  // namespace con
+}  // namespace termdemo::console

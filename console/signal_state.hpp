@@ -1,12 +1,13 @@
 #pragma once
 // Everything the console's signal handlers touch, in one object made once and never
 // copied: the terminal (descriptors, saved and raw settings, raw flags), the wake-up pipe,
-// the busy flag of the held output, and the events a handler leaves for the next wait.
+// the busy flag of the held output, the events a handler leaves for the next wait, and the
+// program's choice of the default colours at its end.
 #include <atomic>
 
 #include "console/terminal.hpp"
 
-namespace con {
+namespace termdemo::console {
 
 class SignalState {
  public:
@@ -53,6 +54,11 @@ class SignalState {
   // True the first time only: after a fault the held output goes out once.
   bool first_fault_output() { return !fault_output_sent_.exchange(true); }
 
+  // The program's choice of the terminal's default colours at its end, and whether the
+  // reset has gone out: once, whichever way out comes first.
+  void set_reset_at_exit(bool on) { reset_at_exit_ = on; }
+  bool first_exit_reset() { return reset_at_exit_ && !exit_reset_sent_.exchange(true); }
+
  private:
   static_assert(std::atomic<unsigned>::is_always_lock_free &&
                 std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
@@ -62,6 +68,8 @@ class SignalState {
   std::atomic<unsigned> events_{0};
   std::atomic<int> busy_{0};
   std::atomic<bool> fault_output_sent_{false};
+  std::atomic<bool> reset_at_exit_{false};
+  std::atomic<bool> exit_reset_sent_{false};
 };
 
-}  // namespace con
+}  // namespace termdemo::console

@@ -15,7 +15,7 @@
 #include "console/descriptors.hpp"
 #include "runtime/fd_io.hpp"
 
-namespace con {
+namespace termdemo::console {
 
 namespace {
 
@@ -150,7 +150,7 @@ TerminalSize Terminal::size() const {
 void Terminal::write_out(std::string_view bytes) const {
   // The terminal's own failures (after a hang-up, say) are ignored; a file's or a pipe's
   // are a runtime error.
-  rt::write_output(out_fd_, bytes, !output_tty_);
+  runtime::write_output(out_fd_, bytes, !output_tty_);
 }
 
 std::optional<CursorPosition> Terminal::ask_cursor(std::string_view prefix,
@@ -213,7 +213,7 @@ bool DescriptorPort::wait(Instant deadline) {
       char bytes[64];
       while (::read(fds[1].fd, bytes, sizeof bytes) > 0) {
       }
-      rt::before_wait();
+      runtime::before_wait();
     } else if (fds[1].revents != 0) {
       // The wake-up pipe has failed: waiting on it would spin.
       wake_fd_ = -1;
@@ -246,11 +246,11 @@ void DescriptorPort::sleep_until(Instant moment) {
 }
 
 void DescriptorPort::before_wait() {
-  rt::before_wait();
+  runtime::before_wait();
 }
 
 void TerminalInput::use_own_descriptor() {
   port_.use_own(own_descriptor(port_.fd()));
 }
 
-}  // namespace con
+}  // namespace termdemo::console

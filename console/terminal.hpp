@@ -16,7 +16,7 @@
 #include "console/key_source.hpp"
 #include "console/keyboard.hpp"
 
-namespace con {
+namespace termdemo::console {
 
 struct TerminalSize {
   std::uint8_t columns = 80;
@@ -142,4 +142,4 @@ class TerminalInput final : public ByteSource {
 // True when a byte can be read from `fd` without blocking (or the read would fail).
 bool input_ready(int fd);
 
-}  // namespace con
+}  // namespace termdemo::console

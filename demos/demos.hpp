@@ -6,23 +6,23 @@
 namespace termdemo {
 
 // The console's operations and the runtime's reads and writes, by their own names.
-using con::ClearWindow;
-using con::DeleteLine;
-using con::GotoXY;
-using con::HighVideo;
-using con::LowVideo;
-using con::NormVideo;
-using con::ReadKey;
-using con::TextBackground;
-using con::TextColor;
-using con::WhereX;
-using con::WhereY;
-using con::Window;
-using rt::discard_line;
-using rt::read_integer;
-using rt::read_line;
-using rt::write;
-using rt::write_line;
+using console::ClearWindow;
+using console::DeleteLine;
+using console::GotoXY;
+using console::HighVideo;
+using console::LowVideo;
+using console::NormVideo;
+using console::ReadKey;
+using console::TextBackground;
+using console::TextColor;
+using console::WhereX;
+using console::WhereY;
+using console::Window;
+using runtime::discard_line;
+using runtime::read_integer;
+using runtime::read_line;
+using runtime::write;
+using runtime::write_line;
 
 // Cursor and line
 void DemoLineDelete();

@@ -1,11 +1,13 @@
-// Asks for a name, greets it in a blue-backed window, and shows the codes of the next key:
-// a window, colours, a line read and ReadKey from the termdemo console library.
+// Asks for a name, greets it in a blue-backed window in the middle of the screen, and
+// shows the codes of the next key: a window, colours, a line read, the screen's size and
+// ReadKey from the termdemo console library.
 #include <string>
 #include <termdemo/console.hpp>
 #include <termdemo/exit.hpp>
 #include <termdemo/text_io.hpp>
 
-using namespace con;
+using namespace termdemo::console;
+namespace rt = termdemo::runtime;
 
 int main() {
   // The runtime first, then the console takes over standard input and output.
@@ -18,10 +20,12 @@ int main() {
   NormVideo();
   rt::write("Your name: ");
   const std::string name = rt::read_line();
+  // The line end stays after read_line: this takes it, so the next line read waits anew.
   rt::discard_line();
 
   // Text wraps at the window's right edge, 30 columns from its left.
-  Window(11, 5, 40, 12);
+  const auto left = static_cast<std::uint8_t>(ScreenWidth() / 2 - 14);
+  Window(left, 5, static_cast<std::uint8_t>(left + 29), 12);
   TextColor(15);
   TextBackground(1);
   rt::write_line("Hello, ", name, "! This window is 30 columns wide.");
@@ -36,7 +40,8 @@ int main() {
     rt::write_line("code ", key);
   }
 
-  Window(1, 1, 80, 25);
+  // The whole screen again, whatever its size, and the shell's prompt below the window.
+  Window(1, 1, ScreenWidth(), ScreenHeight());
   GotoXY(1, 14);
   // Finalisers run here: the console sends what it holds and puts the terminal back.
   rt::halt(0);

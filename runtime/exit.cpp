@@ -1,14 +1,15 @@
 #include "termdemo/exit.hpp"
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 
+#include "runtime/devices.hpp"
 #include "runtime/faults.hpp"
 #include "runtime/report.hpp"
-#include "termdemo/text_io.hpp"
 
-namespace rt {
+namespace termdemo::runtime {
 
 namespace {
 
@@ -17,20 +18,39 @@ constexpr int kMaxFinalisers = 16;
 Finaliser finalisers[kMaxFinalisers];
 int finaliser_count = 0;
 int io_result = 0;
+bool initialised = false;
+// Inside std::exit, which must not be called again.
+bool in_process_exit = false;
 
 // Given back when memory runs out, so the shutdown and the report still have room.
 void* reserve = nullptr;
 
-// Each finaliser runs at most once, whichever way the process ends.
+// Each finaliser runs at most once, whichever way the process ends; one that ends the
+// process itself leaves the rest to the exit it calls.
 void run_finalisers() {
   while (finaliser_count > 0) finalisers[--finaliser_count]();
+}
+
+[[noreturn]] void finish(int status) {
+  if (!in_process_exit) std::exit(status);
+  // Called again from a finaliser or the I/O check of the exit that is under way.
+  std::fflush(nullptr);
+  std::_Exit(status);
 }
 
 [[noreturn]] void end_with_error(int code, const detail::Frames& frames) {
   run_finalisers();
   detail::write_report(code, frames);
   standard_output().flush();
-  std::exit(detail::exit_status(code));
+  finish(detail::exit_status(code));
+}
+
+// A return from main or std::exit: what halt does, with the status main or exit gave.
+void at_process_exit() {
+  in_process_exit = true;
+  run_finalisers();
+  standard_output().flush();
+  io_check();
 }
 
 [[noreturn]] void out_of_memory() {
@@ -77,7 +97,7 @@ void halt(int status) {
   standard_output().flush();
   // The last of the output may not have gone out.
   io_check();
-  std::exit(status);
+  finish(status);
 }
 
 [[gnu::noinline]] void run_error(int code) {
@@ -87,10 +107,15 @@ void halt(int status) {
 }
 
 void init() {
+  if (initialised) return;
+  initialised = true;
   detail::locate_program();
   reserve = ::operator new(64 * 1024);
   std::set_new_handler(out_of_memory);
   detail::install_signal_handlers();
+  detail::install_terminate_handler();
+  // After the objects built before main, so their destructors run after the chain.
+  std::atexit(at_process_exit);
 }
 
-}  // namespace rt
+}  // namespace termdemo::runtime

@@ -1,7 +1,7 @@
-// Processor faults become runtime errors; every other signal that would end the process
-// puts the terminal back first and still ends it by the same signal; a stop from outside
-// gives the terminal back while stopped and takes it again on continuing; a change of the
-// window's size is passed on.
+// Processor faults become runtime errors; every other signal that would end the process,
+// and an exception nobody caught, puts the terminal back first and still ends it as it
+// would have; a stop from outside gives the terminal back while stopped and takes it
+// again on continuing; a change of the window's size is passed on.
 #include "runtime/faults.hpp"
 
 #include <errno.h>
@@ -10,12 +10,14 @@
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <exception>
 
 #include "runtime/hooks.hpp"
 #include "runtime/report.hpp"
 #include "termdemo/exit.hpp"
 
-namespace rt {
+namespace termdemo::runtime {
 
 namespace {
 
@@ -63,8 +65,8 @@ std::uintptr_t fault_address(void* context) {
 #endif
 }
 
-void run_emergency_shutdown(bool after_fault) {
-  if (emergency_shutdown) emergency_shutdown(after_fault);
+void run_emergency_shutdown(bool with_held_output) {
+  if (emergency_shutdown) emergency_shutdown(with_held_output);
 }
 
 int error_of(int signal) {
@@ -88,6 +90,17 @@ void on_fault(int signal, siginfo_t*, void* context) {
   run_emergency_shutdown(true);
   detail::write_report(error, frames);
   ::_exit(detail::exit_status(error));
+}
+
+std::terminate_handler previous_terminate = nullptr;
+
+// An exception nobody caught: the program's state cannot be trusted, so only what the
+// fault path does runs; then the C++ runtime's own handler says what was thrown and
+// aborts, which puts the settings back again on the way.
+[[noreturn]] void on_terminate() {
+  run_emergency_shutdown(true);
+  if (previous_terminate != nullptr) previous_terminate();
+  std::abort();
 }
 
 void on_termination(int signal) {
@@ -215,6 +228,10 @@ void install_signal_handlers() {
   ::sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
+void install_terminate_handler() {
+  previous_terminate = std::set_terminate(on_terminate);
+}
+
 }  // namespace detail
 
-}  // namespace rt
+}  // namespace termdemo::runtime

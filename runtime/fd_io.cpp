@@ -7,7 +7,7 @@
 
 #include "termdemo/exit.hpp"
 
-namespace rt {
+namespace termdemo::runtime {
 
 namespace {
 constexpr std::size_t kReadBlock = 64 * 1024;
@@ -100,4 +100,4 @@ bool FdLineReader::read_line(std::string& line) {
   }
 }
 
-}  // namespace rt
+}  // namespace termdemo::runtime

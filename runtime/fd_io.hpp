@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
-#include "termdemo/text_io.hpp"
+#include "runtime/devices.hpp"
 
-namespace rt {
+namespace termdemo::runtime {
 
 // Writes all of `bytes`, retrying partial writes and EINTR, and waiting on a descriptor
 // left non-blocking; gives up on other errors. Async-signal-safe.
@@ -57,4 +57,4 @@ class FdWriter final : public OutputDevice {
   int fd_;
 };
 
-}  // namespace rt
+}  // namespace termdemo::runtime

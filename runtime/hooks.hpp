@@ -2,12 +2,13 @@
 // How the layer above plugs into the runtime's signal handling: what a handler may still
 // do for the terminal before the process ends or stops.
 
-namespace rt {
+namespace termdemo::runtime {
 
 // What a signal handler may still do before the process ends: put the terminal settings
-// back and, after a processor fault, send the held output. It must be async-signal-safe;
-// it replaces the finalisers after a fault and runs before a termination signal acts.
-using EmergencyShutdown = void (*)(bool after_fault);
+// back and, after a processor fault or an exception nobody caught, send the held output.
+// It must be async-signal-safe; it replaces the finalisers then, and runs before a
+// termination signal acts.
+using EmergencyShutdown = void (*)(bool with_held_output);
 void set_emergency_shutdown(EmergencyShutdown shutdown);
 
 // A stop signal from outside: `before_stop` runs, then the process stops; `after_continue`
@@ -21,4 +22,4 @@ void set_job_control(JobControl before_stop, JobControl after_continue);
 using WindowChange = void (*)();
 void set_window_change(WindowChange changed);
 
-}  // namespace rt
+}  // namespace termdemo::runtime

@@ -1,4 +1,4 @@
-#include "termdemo/number_text.hpp"
+#include "runtime/number_text.hpp"
 
 #include <algorithm>
 #include <charconv>
@@ -7,7 +7,7 @@
 
 #include "termdemo/exit.hpp"
 
-namespace rt {
+namespace termdemo::runtime {
 
 namespace {
 
@@ -91,4 +91,4 @@ char* put_double(char* out, double value) {
   return std::copy(exponent, end, out);
 }
 
-}  // namespace rt
+}  // namespace termdemo::runtime

@@ -5,14 +5,14 @@
 #include <unwind.h>
 
 #include "runtime/fd_io.hpp"
-#include "termdemo/number_text.hpp"
+#include "runtime/number_text.hpp"
 
 // Where the link puts the program's own code when the C and C++ runtimes are linked into
 // it (cmake/own-code.ld); absent, and null, otherwise.
 extern "C" [[gnu::weak, gnu::visibility("hidden")]] const char __termdemo_code_start[];
 extern "C" [[gnu::weak, gnu::visibility("hidden")]] const char __termdemo_code_end[];
 
-namespace rt::detail {
+namespace termdemo::runtime::detail {
 
 namespace {
 
@@ -174,4 +174,4 @@ void write_report(int code, const Frames& frames) {
   write_all(fd, "\n", 1);
 }
 
-}  // namespace rt::detail
+}  // namespace termdemo::runtime::detail

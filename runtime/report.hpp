@@ -4,7 +4,7 @@
 // the out-of-memory handler use it too.
 #include <cstdint>
 
-namespace rt::detail {
+namespace termdemo::runtime::detail {
 
 inline constexpr int kMaxFrames = 300;
 
@@ -36,4 +36,4 @@ constexpr int exit_status(int code) {
   return code > 255 ? 255 : code;
 }
 
-}  // namespace rt::detail
+}  // namespace termdemo::runtime::detail

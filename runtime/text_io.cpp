@@ -4,10 +4,11 @@
 
 #include <algorithm>
 
+#include "runtime/devices.hpp"
 #include "runtime/fd_io.hpp"
-#include "termdemo/number_text.hpp"
+#include "runtime/number_text.hpp"
 
-namespace rt {
+namespace termdemo::runtime {
 
 namespace {
 
@@ -74,7 +75,8 @@ void OutputDevice::write_pieces(std::span<const std::string_view> pieces) {
     write(pieces.front());
     return;
   }
-  static std::string joined;
+  // Never destroyed: output may still come late in the exit, after static destructors.
+  static std::string& joined = *new std::string;
   joined.clear();
   for (const std::string_view piece : pieces) joined.append(piece);
   write(joined);
@@ -82,11 +84,22 @@ void OutputDevice::write_pieces(std::span<const std::string_view> pieces) {
 
 namespace detail {
 
+DoubleText item_text(double value) {
+  DoubleText text;
+  put_double(text.text, value);
+  return text;
+}
+
 void send_pieces(std::span<const std::string_view> pieces) {
   output->write_pieces(pieces);
 }
 
 }  // namespace detail
+
+void flush() {
+  output->flush();
+  io_check();
+}
 
 std::string read_line() {
   std::string line;
@@ -128,4 +141,4 @@ bool input_ended() {
   return current.ended;
 }
 
-}  // namespace rt
+}  // namespace termdemo::runtime

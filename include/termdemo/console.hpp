@@ -1,37 +1,84 @@
 #pragma once
-// The console operations a program calls. Everything written to standard output and
-// read from standard input goes through the console once it has started.
+// The console: a screen of character cells with a window, a cursor and a text attribute,
+// and a keyboard, over an ANSI terminal. Once started it carries everything written to
+// standard output and read from standard input through termdemo/text_io.hpp. One thread
+// and one console per process. The reference, with the key table: docs/library.md.
+#if __cplusplus < 202002L
+#error "termdemo's headers need C++20 or later: compile with -std=c++20"
+#endif
 #include <cstdint>
 
-namespace con {
+namespace termdemo::console {
 
-// Takes over standard input and output: screen size, raw keyboard mode when the
-// output is a terminal, the cursor question, and the shutdown in the exit chain.
-void start(int in_fd = 0, int out_fd = 1);
+struct StartOptions {
+  // On a terminal, every way out sends the reset to the terminal's default colours just
+  // before its settings go back; the cursor stays where it is. Off, the colours last set
+  // stay in force after the program ends.
+  bool default_colours_at_exit = false;
+};
 
-// Clears the current window in the current attribute; the cursor goes to its top-left.
+// Takes over standard input and output (descriptors 0 and 1) for the rest of the run:
+// the screen's size, raw keyboard mode when the output is a terminal, the question where
+// its cursor is (up to a second's wait), and the console's shutdown in the exit chain
+// (termdemo/exit.hpp), which sends what is held and puts the terminal's settings back
+// however the program ends. Runs termdemo::runtime::init() first when nobody has. A call
+// while the console runs changes only the options; one after its shutdown does nothing.
+// Every operation below starts the console itself, with the default options, when this
+// has not run; after the console's shutdown (code that runs late in the exit) those that
+// change the screen do nothing and ReadKey gives 0. Output that is no terminal gets only
+// text and line feeds, for an 80 by 25 screen; input that is no terminal is read as lines,
+// without echo.
+void start(const StartOptions& options = {});
+
+// The screen's size in cells as found at start-up: the terminal's, 1 to 255 each (a
+// terminal that reports 0 or nothing counts as 80 by 25, a larger one as 255), or 80 by
+// 25 when the output is no terminal. A later resize changes neither: the terminal then
+// shows what fits and the rest once it is large enough again.
+std::uint8_t ScreenWidth();
+std::uint8_t ScreenHeight();
+
+// Screen corners, from 1, inclusive. Accepted when 1 <= left <= right <= ScreenWidth()
+// and 1 <= top <= bottom <= ScreenHeight(): output, wrapping, scrolling and clearing
+// then stay inside it, and the cursor goes to its top-left. Anything else is ignored.
+void Window(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom);
+
+// Blanks the window in the current attribute (its background shows); the cursor goes to
+// its top-left.
 void ClearWindow();
 
-// One key, without echo; a special key gives 0 and then its code on the next call.
-char ReadKey();
-
-// Window-relative cursor, from 1. A position outside the window is ignored.
+// The cursor, from 1 at the window's top-left. A position outside the window, 0
+// included, is ignored.
 void GotoXY(std::uint8_t column, std::uint8_t row);
 std::uint8_t WhereX();
 std::uint8_t WhereY();
 
-// Deletes the cursor's row inside the window; the bottom row comes in blank.
+// Deletes the cursor's row inside the window: the rows below move up and the bottom row
+// comes in blank in the current attribute. The cursor stays.
 void DeleteLine();
 
-// Screen corners, inclusive. A rectangle that does not fit the screen is ignored; an
-// accepted one puts the cursor at its top-left.
-void Window(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom);
-
-// The current attribute for text written from now on; nothing on screen is repainted.
+// The text attribute for what is written from now on; nothing on the screen changes.
+// Bits 0-3 the foreground (0 Black, 1 Blue, 2 Green, 3 Cyan, 4 Red, 5 Magenta, 6 Brown,
+// 7 Light Grey, and 8 to 15 the same colours bright: Dark Grey, Light Blue, Light Green,
+// Light Cyan, Light Red, Light Magenta, Yellow, White), bits 4-6 the background (0 to 7,
+// no bright ones), bit 7 blink. It is 7, light grey on black, at start.
+// TextColor: the foreground becomes colour modulo 16 and blink is on exactly when colour
+// is above 15; the background stays.
 void TextColor(std::uint8_t colour);
+// The background becomes colour modulo 8; the foreground and blink stay.
 void TextBackground(std::uint8_t colour);
+// TextColor of the attribute with bit 3 set, or cleared: brighter or darker foreground.
+// Both pass the whole attribute through TextColor, so on a background other than black
+// they also switch blink on.
 void HighVideo();
 void LowVideo();
+// Back to 7: light grey on black, no blink.
 void NormVideo();
 
-}  // namespace con
+// One key, without echo, after waiting as long as it takes. An ordinary key gives its
+// byte (Enter 13, Backspace 8, Tab 9, Ctrl+A to Ctrl+Z 1 to 26, Escape alone 27 after
+// 10 ms); a special key gives 0, then its code on the next call (the key table in
+// docs/library.md). Codes above 127 come back negative as char: compare
+// static_cast<unsigned char>(ReadKey()). 0 at end of input, on every call.
+char ReadKey();
+
+}  // namespace termdemo::console

@@ -1,6 +1,12 @@
 #pragma once
-// Text streams of the runtime: standard input and output over small devices, and the
-// write and read operations of the program, each followed by the I/O check.
+// Writing to standard output and reading from standard input. Once the console has
+// started, both go through it: output is placed, wrapped and scrolled in its window, and
+// lines typed on a terminal are echoed and edited. Every call ends with the I/O check
+// (termdemo/exit.hpp). Mixing these with the standard C++ streams or stdio on the same
+// descriptors puts text out of order and, on a terminal in raw mode, out of place.
+#if __cplusplus < 202002L
+#error "termdemo's headers need C++20 or later: compile with -std=c++20"
+#endif
 #include <array>
 #include <charconv>
 #include <concepts>
@@ -11,33 +17,14 @@
 #include <string_view>
 
 #include "termdemo/exit.hpp"
-#include "termdemo/number_text.hpp"
 
-namespace rt {
+namespace termdemo::runtime {
 
-class OutputDevice {
- public:
-  virtual ~OutputDevice() = default;
-  virtual void write(std::string_view bytes) = 0;
-  // The items of one write, in order. Unless a device takes them as they are, they are
-  // joined and written as one piece.
-  virtual void write_pieces(std::span<const std::string_view> pieces);
-  // Sends whatever the device still holds.
-  virtual void flush() = 0;
-};
+// Every double is written as exactly this many characters: sign or blank, one digit, a
+// point, 14 digits, "E", the exponent's sign and three digits (" 1.50000000000000E+000").
+inline constexpr std::size_t kDoubleTextSize = 22;
 
-class InputDevice {
- public:
-  virtual ~InputDevice() = default;
-  // The next whole line, without its line end; false at end of input.
-  virtual bool read_line(std::string& line) = 0;
-};
-
-// The console plugs itself in here at start-up; until then descriptors 0 and 1 serve.
-void set_standard_output(OutputDevice* device);
-void set_standard_input(InputDevice* device);
-OutputDevice& standard_output();
-
+// What write() needs inline; not for calling directly.
 namespace detail {
 
 // Each item as text. A text stays where it is; a character or a number is formatted into
@@ -75,16 +62,11 @@ requires(!std::same_as<T, char> && !std::same_as<T, bool>) NumberText item_text(
   return text;
 }
 
-// A double with no width given: always its 22 characters.
 struct DoubleText {
   char text[kDoubleTextSize];
   operator std::string_view() const { return {text, kDoubleTextSize}; }
 };
-inline DoubleText item_text(double value) {
-  DoubleText text;
-  put_double(text.text, value);
-  return text;
-}
+DoubleText item_text(double value);
 
 void send_pieces(std::span<const std::string_view> pieces);
 
@@ -96,32 +78,46 @@ void send_texts(const Texts&... texts) {
 
 }  // namespace detail
 
-// One write: all items formatted first, then handed to standard output together, each
-// text as it is.
+// One write of any number of items: texts (std::string_view, const char*, std::string),
+// single characters (char), integers of any type (unsigned char, the type WhereX returns,
+// included: it is written as a number) and doubles (kDoubleTextSize characters). All are
+// formatted first, then handed to standard output together. Every byte takes one cell of
+// the screen; line feed, carriage return, backspace and tab act as on a typewriter inside
+// the window, and an Escape byte is dropped. Output is held, and sent before the program
+// waits for input or ends, or by flush().
 template <typename... Items>
 void write(const Items&... items) {
   detail::send_texts(detail::item_text(items)...);
   io_check();
 }
 
+// write(), then a line end.
 template <typename... Items>
 void write_line(const Items&... items) {
   write(items..., '\n');
 }
 
-// The rest of the current input line; its line end stays for discard_line.
+// Sends what standard output holds now, without waiting for anything.
+void flush();
+
+// The rest of the current input line, without its line end, which stays for
+// discard_line(): a second read_line() without a discard_line() between gives "" for ever.
+// A line typed on a terminal is echoed and edited (the erase key, Enter or Ctrl+J to end
+// it). "" at end of input.
 std::string read_line();
 
 // Skips the rest of the current line through its line end; when that end was already
-// taken, reads one more whole line and drops it.
+// taken, reads one more whole line and drops it. Nothing at end of input.
 void discard_line();
 
-// Skips characters 0 to 32 across lines, then reads one number text; 0 at end of input.
-// A text that is no number in range records error 106, which the I/O check turns into
-// the runtime error.
+// Skips characters 0 to 32 across lines, then reads one number text: an optional sign, an
+// optional base prefix ($, 0x, 0X, x or X hexadecimal, % binary, & octal) and digits, at
+// most 255 characters, within the signed 32-bit range in decimal (any 32-bit pattern in
+// the other bases). Anything else ends the program with runtime error 106 at the I/O
+// check. 0 at end of input.
 std::int32_t read_integer();
 
 // True once a line read has met the end of standard input.
 bool input_ended();
 
-}  // namespace rt
+}  // namespace termdemo::runtime

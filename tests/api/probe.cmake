@@ -1,5 +1,5 @@
 # Builds TARGET in BUILD_DIR; BUILDS says whether that must succeed. A failure must be the
-# header HEADER not being found, nothing else.
+# header HEADER not being found, or, when EXPECT is given, the first error must say EXPECT.
 execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target ${TARGET}
                 RESULT_VARIABLE result OUTPUT_VARIABLE out ERROR_VARIABLE out)
 if(BUILDS)
@@ -9,7 +9,16 @@ if(BUILDS)
   return()
 endif()
 if(result EQUAL 0)
-  message(FATAL_ERROR "${TARGET} built, but ${HEADER} should be out of its reach")
+  message(FATAL_ERROR "${TARGET} built, but it should not have")
+endif()
+if(DEFINED EXPECT)
+  string(REGEX MATCH "[^\n]*error[^\n]*" first_error "${out}")
+  string(FIND "${first_error}" "${EXPECT}" said)
+  if(said EQUAL -1)
+    message(FATAL_ERROR "${TARGET}: the first error is not \"${EXPECT}\":\n${out}")
+  endif()
+  message(STATUS "${TARGET}: ${first_error}")
+  return()
 endif()
 string(FIND "${out}" "${HEADER}" named)
 if(named EQUAL -1 OR NOT out MATCHES "No such file|not found")

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "console/cursor_answer.hpp"
+#include "console/short_names.hpp"
 
 namespace {
 

@@ -16,9 +16,11 @@
 #include <string>
 #include <string_view>
 
+#include "console/short_names.hpp"
+#include "runtime/devices.hpp"
+#include "runtime/number_text.hpp"
 #include "support/escaped.hpp"
 #include "termdemo/exit.hpp"
-#include "termdemo/number_text.hpp"
 #include "termdemo/text_io.hpp"
 
 namespace {

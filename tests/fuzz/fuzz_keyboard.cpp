@@ -27,6 +27,7 @@
 
 #include "console/key_source.hpp"
 #include "console/keyboard.hpp"
+#include "console/short_names.hpp"
 #include "support/timeline_source.hpp"
 
 namespace {

@@ -17,6 +17,7 @@
 
 #include "console/line_editor.hpp"
 #include "console/screen.hpp"
+#include "console/short_names.hpp"
 #include "screen_shape.hpp"
 
 namespace {

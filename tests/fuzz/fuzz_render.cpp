@@ -31,6 +31,7 @@
 #include "console/attribute.hpp"
 #include "console/render.hpp"
 #include "console/screen.hpp"
+#include "console/short_names.hpp"
 #include "screen_shape.hpp"
 #include "support/escaped.hpp"
 #include "support/utf8.hpp"

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/short_names.hpp"
 #include "termdemo/console.hpp"
 #include "termdemo/exit.hpp"
 #include "termdemo/text_io.hpp"
@@ -117,7 +118,7 @@ void write_while_interrupted(int lines) {
   const itimerval every_ms{{0, 1000}, {0, 1000}};
   ::setitimer(ITIMER_REAL, &every_ms, nullptr);
   for (int i = 0; i < lines; ++i) rt::write_line(kInterruptedLine);
-  rt::standard_output().flush();
+  rt::flush();
   const itimerval off{};
   ::setitimer(ITIMER_REAL, &off, nullptr);
   rt::write_line("interrupts: ", static_cast<int>(interrupts));

@@ -9,6 +9,7 @@
 
 #include "console/input_port.hpp"
 #include "console/keyboard.hpp"
+#include "console/short_names.hpp"
 
 namespace testsupport {
 

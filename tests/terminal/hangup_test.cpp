@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "console/keyboard.hpp"
+#include "console/short_names.hpp"
 #include "console/terminal.hpp"
 #include "pty_harness.hpp"
 #include "support/pty.hpp"

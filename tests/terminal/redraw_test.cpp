@@ -8,6 +8,7 @@
 
 #include "console/render.hpp"
 #include "console/screen.hpp"
+#include "console/short_names.hpp"
 #include "pty_harness.hpp"
 
 namespace termtest {

@@ -12,6 +12,7 @@
 
 #include "console/render.hpp"
 #include "console/screen.hpp"
+#include "console/short_names.hpp"
 #include "pty_harness.hpp"
 #include "support/utf8.hpp"
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "console/short_names.hpp"
+
 namespace {
 
 using Op = std::function<std::uint8_t(std::uint8_t)>;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/short_names.hpp"
 #include "support/escaped.hpp"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "console/short_names.hpp"
 #include "support/pty.hpp"
 
 namespace {

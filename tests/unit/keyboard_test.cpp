@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/short_names.hpp"
 #include "support/escaped.hpp"
 #include "support/timeline_source.hpp"
 

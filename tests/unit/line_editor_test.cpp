@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "console/short_names.hpp"
+
 namespace {
 
 using con::LineEditor;

@@ -7,6 +7,7 @@
 
 #include "console/keyboard.hpp"
 #include "console/line_editor.hpp"
+#include "console/short_names.hpp"
 #include "support/timeline_source.hpp"
 
 namespace {

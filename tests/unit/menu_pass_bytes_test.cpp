@@ -9,6 +9,7 @@
 
 #include "console/render.hpp"
 #include "console/screen.hpp"
+#include "console/short_names.hpp"
 #include "support/menu_text.hpp"
 
 namespace {

@@ -1,6 +1,6 @@
 // Number texts: which texts read as which 32-bit integers, and the 22 characters of a
 // double.
-#include "termdemo/number_text.hpp"
+#include "runtime/number_text.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/short_names.hpp"
 #include "termdemo/exit.hpp"
 
 namespace {

@@ -16,6 +16,7 @@
 
 #include "console/render.hpp"
 #include "console/screen.hpp"
+#include "console/short_names.hpp"
 #include "support/escaped.hpp"
 
 namespace {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "console/screen.hpp"
+#include "console/short_names.hpp"
 #include "support/escaped.hpp"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console/short_names.hpp"
 #include "support/escaped.hpp"
 
 namespace {

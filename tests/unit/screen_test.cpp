@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/short_names.hpp"
+
 namespace {
 
 using con::Cell;

@@ -8,6 +8,8 @@
 
 #include <type_traits>
 
+#include "console/short_names.hpp"
+
 namespace {
 
 using con::SignalState;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/keyboard.hpp"
+#include "console/short_names.hpp"
 #include "console/terminal.hpp"
 
 namespace {

@@ -12,6 +12,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console/short_names.hpp"
+#include "runtime/devices.hpp"
+
 namespace {
 
 class CapturedOutput final : public rt::OutputDevice {

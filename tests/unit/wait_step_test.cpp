@@ -11,7 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console/short_names.hpp"
 #include "console/terminal.hpp"
+#include "runtime/devices.hpp"
 #include "runtime/fd_io.hpp"
 #include "termdemo/text_io.hpp"
 

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string_view>
 
-namespace rt {
+#include "termdemo/text_io.hpp"
+
+namespace termdemo::runtime {
 
 // Writes the decimal digits of `value` at `out` and returns the end. Async-signal-safe.
 inline char* put_decimal(char* out, unsigned value) {
@@ -33,12 +35,9 @@ struct IntegerText {
 // base, within the 32-bit limits.
 IntegerText integer_from_text(std::string_view text);
 
-// Every double is written as exactly this many characters.
-inline constexpr std::size_t kDoubleTextSize = 22;
-
-// Writes `value` as sign or blank, d.dddddddddddddd, "E", exponent sign, three exponent
-// digits, and returns the end. Infinities and not-a-number come out as words right-aligned
-// in the same 22 characters.
+// Writes `value` in its kDoubleTextSize characters, sign or blank, d.dddddddddddddd, "E",
+// exponent sign, three exponent digits, and returns the end. Infinities and not-a-number
+// come out as words right-aligned in the same 22 characters.
 char* put_double(char* out, double value);
 
-}  // namespace rt
+}  // namespace termdemo::runtime
