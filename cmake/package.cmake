@@ -11,10 +11,8 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/NEWS.md
 # Beside the README, so that its links to them still lead somewhere.
 install(FILES ${PROJECT_SOURCE_DIR}/docs/behaviour.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT program)
-if(EXISTS ${PROJECT_SOURCE_DIR}/docs/library.md)
-  install(FILES ${PROJECT_SOURCE_DIR}/docs/library.md
-          DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT development)
-endif()
+install(FILES ${PROJECT_SOURCE_DIR}/docs/library.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT development)
 
 # The package config that lets another project use the installed console library:
 #   find_package(termdemo CONFIG REQUIRED)
