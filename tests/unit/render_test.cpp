@@ -447,6 +447,35 @@ TEST_F(AnsiTest, EraseEchoBlanksTheCellBeforeTheCursor) {
   EXPECT_BYTES(flush(), "ab\b \b");
 }
 
+// A control byte the screen places goes out as '?', which takes its cell and leaves the
+// terminal's cursor known; NUL sends nothing and the cursor is brought over it.
+TEST_F(AnsiTest, ControlBytesOfTextShowAsAStandIn) {
+  std::string placed;
+  for (int b = 1; b < 32; ++b) {
+    if (b != 8 && b != 9 && b != 10 && b != 13 && b != 27) placed.push_back(static_cast<char>(b));
+  }
+  struct Case {
+    const char* name;
+    std::uint8_t x, y;
+    std::string text;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"every one placed", 1, 1, placed, std::string(26, '?')},
+      {"in the last column, then text on the next row", 79, 2, "x\x0ey", "\x1b[2;79Hx?\r\ny"},
+      {"erased like a character", 1, 5, "\x03\b \b", "\x1b[5H?\r \r"},
+      {"NUL between letters", 1, 7, std::string("a\0b", 3), "\x1b[7Ha\x1b[7;3Hb"},
+      {"NUL last", 1, 9, std::string("ab\0", 3), "\x1b[9Hab\x1b[9;4H"},
+      {"NUL cuts a character short", 1, 11, std::string("\xc3\0\xa9", 3), "\x1b[11H?\x1b[11;3H?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(screen.go_to(c.x, c.y));
+    screen.write(c.text);
+    EXPECT_BYTES(flush(), c.bytes);
+  }
+}
+
 // What a terminal does with the bytes: enough of it to check that the renderer's output
 // shows the model's cells and leaves the cursor where the model has it.
 class MiniTerminal {
@@ -773,6 +802,13 @@ const ClipCase kClipCases[] = {
        r.redraw(s);
      },
      "\x1b[r\x1b[0m\x1b[2J\x1b[1;55Habcdef\x1b[20;3H"},
+    // The terminal's last column, not the model's, holds the pending wrap after it.
+    {"a character cut short in the last column",
+     [](Screen& s, AnsiRenderer&) {
+       s.go_to(59, 3);
+       s.write("a\xe4");
+     },
+     "\x1b[3;59Ha?\x1b[3;60H"},
 };
 
 TEST(AnsiClipped, NothingBeyondASmallerTerminal) {
@@ -787,6 +823,22 @@ TEST(AnsiClipped, NothingBeyondASmallerTerminal) {
     r.prepare_flush(s);
     EXPECT_BYTES(r.pending(), c.bytes);
   }
+}
+
+// The lead byte in the last column of a terminal two columns wide: the redraw leaves the
+// terminal's cursor on it, in the column where the model's cursor is shown.
+TEST(AnsiClipped, ALeadByteInTheLastColumnAfterAResize) {
+  Screen s(12, 2);
+  AnsiRenderer r;
+  s.set_observer(&r);
+  r.set_terminal_cursor(1, 1);
+  s.write(" \xe4");
+  r.prepare_flush(s);
+  r.mark_sent();
+  r.set_terminal_size(2, 1);
+  r.redraw(s);
+  r.prepare_flush(s);
+  EXPECT_BYTES(r.pending(), "\x1b[r\x1b[0m\x1b[2J ?\x1b[1;2H");
 }
 
 TEST(AnsiClipped, FaultTailAtTheNearestCell) {
