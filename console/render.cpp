@@ -306,13 +306,8 @@ void AnsiRenderer::send_cell(const Screen& screen, std::uint8_t x, std::uint8_t 
   if (const Lead* lead = lead_of(cell.ch)) {
     out().push_back(static_cast<char>(cell.ch));
     // A narrower terminal holds its pending wrap at its own last column.
-    open_ = {1,
-             lead->left,
-             lead->low,
-             lead->high,
-             x,
-             y,
-             static_cast<std::uint8_t>(shown_columns(screen))};
+    const auto edge = static_cast<std::uint8_t>(shown_columns(screen));
+    open_ = {1, lead->left, lead->low, lead->high, x, y, edge};
     tx_.reset();
     ty_.reset();
     return;

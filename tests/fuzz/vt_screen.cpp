@@ -61,6 +61,11 @@ void VtScreen::send(std::string_view bytes) {
   }
 }
 
+void VtScreen::resize(int cols, int rows) {
+  vterm_set_size(vt_, rows, cols);
+  cols_ = cols;
+}
+
 VtCell VtScreen::cell(int col, int row) const {
   return vtcell::cell_at(screen_, col, row);
 }

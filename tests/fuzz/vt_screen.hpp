@@ -27,6 +27,8 @@ class VtScreen {
   // show them; libvterm itself would show a cut-short character only with the next text,
   // wherever the cursor is by then.
   void feed(std::string_view bytes);
+  // As a terminal window resized: what the emulator keeps of its cells is its own affair.
+  void resize(int cols, int rows);
   VtCell cell(int col, int row) const;  // 1-based
   // The cell holds combining characters after its first one.
   bool combined(int col, int row) const;
