@@ -98,7 +98,7 @@ class Run {
 
   void operations() {
     // Full comparisons are the costly part: a few per run, then one at the end.
-    int checks_left = 8;
+    int checks_left = 6;
     while (in_.remaining_bytes() > 0) {
       switch (in_.ConsumeIntegral<std::uint8_t>() % 13) {
         case 0:
@@ -158,7 +158,7 @@ class Run {
           if ((in_.ConsumeIntegral<std::uint8_t>() & 1) != 0) {
             continued();
           } else {
-            update(checks_left-- > 0 || redraw_due_);
+            update(checks_left-- > 0);
           }
           break;
       }

@@ -7,7 +7,8 @@
 //    the keys the decoder gives, and no line holds NUL, BS, LF, CR or Escape;
 //  - after every operation the screen equals a second model given the same bytes through
 //    its byte-by-byte path, all of one write, or all of one line's echo, at once: where
-//    the bytes are cut does not matter;
+//    the bytes are cut does not matter; so do the bytes for output that is no terminal,
+//    the same writes given to the plain renderer both ways;
 //  - every update sends text, CR, LF, BS, whole UTF-8 characters and the renderer's own
 //    sequences only: no typed control byte reaches the terminal;
 //  - the terminal's cursor is the model's after every update, and its cells show the model
@@ -143,6 +144,7 @@ class Run {
  public:
   Run(const con::Screen& start, const std::vector<Arrival>& timeline)
       : screen_(start),
+        plain_(start),
         reference_(start),
         // The emulator misplaces its cursor after text in the only column of a one-column
         // screen: such a model is drawn on a terminal one column wider.
@@ -151,6 +153,8 @@ class Run {
         keyboard_(source_),
         alone_(lines_alone(timeline)) {
     screen_.set_observer(&renderer_);
+    plain_.set_observer(&plain_out_);
+    reference_.set_observer(&reference_out_);
     renderer_.set_terminal_larger(false, start.width() == 1);
     renderer_.set_terminal_cursor(start.cursor_x(), start.cursor_y());
     std::string at;
@@ -177,6 +181,7 @@ class Run {
       case Op::kWrite: {
         const std::vector<std::string_view> views(op.pieces.begin(), op.pieces.end());
         screen_.write_pieces(views);
+        plain_.write_pieces(views, plain_out_);
         std::string joined;
         for (const std::string& piece : op.pieces) joined += piece;
         reference_.write(joined);
@@ -186,16 +191,13 @@ class Run {
         read();
         break;
       case Op::kGoto:
-        screen_.go_to(op.a, op.b);
-        reference_.go_to(op.a, op.b);
+        for (con::Screen* s : {&screen_, &plain_, &reference_}) s->go_to(op.a, op.b);
         break;
       case Op::kAttr:
-        screen_.set_attr(op.a);
-        reference_.set_attr(op.a);
+        for (con::Screen* s : {&screen_, &plain_, &reference_}) s->set_attr(op.a);
         break;
       case Op::kClear:
-        screen_.clear_window();
-        reference_.clear_window();
+        for (con::Screen* s : {&screen_, &plain_, &reference_}) s->clear_window();
         break;
     }
   }
@@ -226,6 +228,7 @@ class Run {
       log("echo \"" + escaped(echo) + "\"");
       const std::string_view pieces[] = {echo};
       screen_.write_pieces(pieces);
+      plain_.write_pieces(pieces, plain_out_);
     });
     if (next_ == alone_.size()) {
       if (got || !line.empty()) fail("a line after the end of input", op_);
@@ -244,21 +247,29 @@ class Run {
     return got;
   }
 
-  // The screen after the real path and after the byte-by-byte one.
-  void same_screens() const {
-    if (screen_.cursor_x() != reference_.cursor_x() ||
-        screen_.cursor_y() != reference_.cursor_y() || screen_.attr() != reference_.attr() ||
-        !(screen_.window() == reference_.window())) {
-      fail("cursor, attribute or window differs", op_);
-    }
-    for (int y = 1; y <= screen_.height(); ++y) {
-      for (int x = 1; x <= screen_.width(); ++x) {
-        const auto cx = static_cast<std::uint8_t>(x), cy = static_cast<std::uint8_t>(y);
-        if (!(screen_.cell(cx, cy) == reference_.cell(cx, cy))) {
-          fail("cell " + std::to_string(x) + "," + std::to_string(y) + " differs", op_);
+  // The screens after the real paths and after the byte-by-byte one, and the plain bytes.
+  void same_screens() {
+    for (const con::Screen* s : {&screen_, &plain_}) {
+      if (s->cursor_x() != reference_.cursor_x() || s->cursor_y() != reference_.cursor_y() ||
+          s->attr() != reference_.attr() || !(s->window() == reference_.window())) {
+        fail("cursor, attribute or window differs", op_);
+      }
+      for (int y = 1; y <= s->height(); ++y) {
+        for (int x = 1; x <= s->width(); ++x) {
+          const auto cx = static_cast<std::uint8_t>(x), cy = static_cast<std::uint8_t>(y);
+          if (!(s->cell(cx, cy) == reference_.cell(cx, cy))) {
+            fail("cell " + std::to_string(x) + "," + std::to_string(y) + " differs", op_);
+          }
         }
       }
     }
+    if (plain_out_.pending() != reference_out_.pending()) {
+      fail("plain output \"" + escaped(plain_out_.pending()) + "\", byte by byte \"" +
+               escaped(reference_out_.pending()) + "\"",
+           op_);
+    }
+    plain_out_.mark_sent();
+    reference_out_.mark_sent();
   }
 
   // One update, as the console sends it before a wait.
@@ -300,8 +311,9 @@ class Run {
     }
   }
 
-  con::Screen screen_, reference_;
+  con::Screen screen_, plain_, reference_;
   con::AnsiRenderer renderer_;
+  con::PlainRenderer plain_out_, reference_out_;
   fuzz::VtScreen terminal_;
   SendingSource source_;
   con::Keyboard keyboard_;
