@@ -2,14 +2,14 @@
 // runs, smaller and larger than the model, and drawn over by another program while it was
 // stopped. As in the console, the renderer learns the size at the next update, redraws the
 // whole screen for it there, and goes on at that size. Its bytes go to libvterm, resized
-// the same way. At every update:
-//  - the bytes sent are text, CR, LF, BS, whole UTF-8 characters and the renderer's own
-//    sequences only: no control byte of the text, whatever it holds;
+// the same way. At every update the bytes sent are text, CR, LF, BS, whole UTF-8
+// characters and the renderer's own sequences only (no control byte of the text, whatever
+// it holds), and the terminal's cursor is the model's, or the nearest cell the terminal
+// has. At the first few updates and the last:
 //  - every cell that both the model and the terminal have shows the model's character and
 //    colours, a control byte as '?' (NUL shows what was there, bytes from 127 on what the
 //    terminal makes of them, and neither is compared);
-//  - every cell of the terminal beyond the model is as the last whole-screen erase left it;
-//  - the terminal's cursor is the model's, or the nearest cell the terminal has.
+//  - every cell of the terminal beyond the model is as the last whole-screen erase left it.
 // Input: screen width and height, text kind, how much larger a terminal of 255 is, cursor
 // column and row, then operations.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -227,6 +227,14 @@ class Run {
     renderer_.mark_sent();
     if (pending_outside_) outside_ = *pending_outside_;
     pending_outside_.reset();
+    const int want_x = std::min<int>(model_.cursor_x(), cols_);
+    const int want_y = std::min<int>(model_.cursor_y(), rows_);
+    if (terminal_.cursor_col() != want_x || terminal_.cursor_row() != want_y) {
+      fail("terminal cursor " + std::to_string(terminal_.cursor_col()) + "," +
+           std::to_string(terminal_.cursor_row()) + ", want " + std::to_string(want_x) + "," +
+           std::to_string(want_y) + " (model " + std::to_string(model_.cursor_x()) + "," +
+           std::to_string(model_.cursor_y()) + ")\n" + dump(want_y));
+    }
     if (compare) compare_cells();
   }
 
@@ -245,14 +253,6 @@ class Run {
           fail(differs + "\n" + dump(y));
         }
       }
-    }
-    const int want_x = std::min<int>(model_.cursor_x(), cols_);
-    const int want_y = std::min<int>(model_.cursor_y(), rows_);
-    if (terminal_.cursor_col() != want_x || terminal_.cursor_row() != want_y) {
-      fail("terminal cursor " + std::to_string(terminal_.cursor_col()) + "," +
-           std::to_string(terminal_.cursor_row()) + ", want " + std::to_string(want_x) + "," +
-           std::to_string(want_y) + " (model " + std::to_string(model_.cursor_x()) + "," +
-           std::to_string(model_.cursor_y()) + ")\n" + dump(want_y));
     }
   }
 
