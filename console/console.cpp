@@ -110,21 +110,9 @@ class ConsoleLineInput final : public runtime::InputDevice {
       : keyboard_(keyboard), output_(output), echo_(echo) {}
 
   bool read_line(std::string& line) override {
-    std::string echo;
-    for (;;) {
-      const auto key = keyboard_.next_key();
-      if (!key) {
-        line = editor_.take();
-        return !line.empty();
-      }
-      echo.clear();
-      const bool done = editor_.feed(*key, echo);
-      if (echo_ && !echo.empty()) output_.write(echo);
-      if (done) {
-        line = editor_.take();
-        return true;
-      }
-    }
+    return console::read_line(keyboard_, editor_, line, [this](std::string_view echo) {
+      if (echo_) output_.write(echo);
+    });
   }
 
  private:

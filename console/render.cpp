@@ -31,7 +31,8 @@
 //   one right after the other. Any other byte from 127 to 255 goes out as '?': DEL, a byte
 //   that begins no character or continues none, and each byte of a character cut short by
 //   anything else sent before its last byte (a move, a scrolling region, an attribute, the
-//   end of an update).
+//   end of an update). So does a control byte the screen places: no byte of text or echo
+//   below 32 reaches the terminal, and NUL sends nothing at all.
 //   Start-up sends ESC [ 0 m and ESC [ 6 n in one write, and ESC [ H when no usable answer
 //   comes. A redraw of the whole screen begins ESC [ r, ESC [ 0 m, ESC [ 2 J. After a fault
 //   the pending bytes go out, then a CUP to the model's cursor. A program that asks for
@@ -139,8 +140,10 @@ bool is_printable_ascii(std::uint8_t byte) {
 // to 159 (155 begins a control sequence, 144 a string that swallows what follows, 133
 // moves to the next row and scrolls); one that decodes UTF-8 shows a byte that begins or
 // continues no character as it likes, or not at all, and may hold the start of one cut
-// short until the next text, wherever that goes. Each would leave its cursor where the
-// model's is not. In their place goes one character that every terminal shows in one cell.
+// short until the next text, wherever that goes. A C0 byte acts on it (SO and SI switch
+// its character set for good, ENQ makes it type its answerback, BEL rings, FF may clear).
+// Each would leave the terminal or its cursor where the model's is not. In their place
+// goes one character that every terminal shows in one cell.
 constexpr char kStandIn = '?';
 
 // What a UTF-8 lead byte still takes. C2 followed by 128 to 159 would spell a C1 control;
@@ -304,30 +307,31 @@ void AnsiRenderer::send_cell(const Screen& screen, std::uint8_t x, std::uint8_t 
     if (--open_.left == 0) open_ = {};
     return;
   }
+  // As a terminal shows NUL: nothing, the cell as it was and the cursor where it is. Like
+  // any other byte before a character's last one, it cuts that character short.
+  if (cell.ch == 0) {
+    close_open_character();
+    return;
+  }
   move_to(x, y);
   show_attr(cell.attr);
   if (const Lead* lead = lead_of(cell.ch)) {
     out().push_back(static_cast<char>(cell.ch));
-    open_ = {1, lead->left, lead->low, lead->high, x, y, screen.width()};
+    // A narrower terminal holds its pending wrap at its own last column.
+    const auto edge = static_cast<std::uint8_t>(shown_columns(screen));
+    open_ = {1, lead->left, lead->low, lead->high, x, y, edge};
     tx_.reset();
     ty_.reset();
     return;
   }
-  const char byte = cell.ch >= kDelete ? kStandIn : static_cast<char>(cell.ch);
-  out().push_back(byte);
-  if (is_printable_ascii(static_cast<std::uint8_t>(byte))) {
-    // In the last column the terminal holds a pending wrap: only the row is certain.
-    if (x == shown_columns(screen)) {
-      tx_.reset();
-    } else {
-      tx_ = x + 1;
-    }
-    ty_ = y;
-    return;
+  out().push_back(is_printable_ascii(cell.ch) ? static_cast<char>(cell.ch) : kStandIn);
+  // In the last column the terminal holds a pending wrap: only the row is certain.
+  if (x == shown_columns(screen)) {
+    tx_.reset();
+  } else {
+    tx_ = x + 1;
   }
-  // Control bytes: the terminal shows what it shows for them.
-  tx_.reset();
-  ty_.reset();
+  ty_ = y;
 }
 
 void AnsiRenderer::on_put(const Screen& screen, std::uint8_t x, std::uint8_t y) {

@@ -144,7 +144,7 @@ class AnsiRenderer final : public Renderer {
   std::optional<std::uint8_t> tx_, ty_;
   // A multi-byte character not yet whole: its bytes so far are the last in the buffer, the
   // first at (x, y); it takes `left` more, the next from `low` to `high`. `edge` is the
-  // screen's last column.
+  // last column the terminal shows.
   struct OpenCharacter {
     int sent = 0, left = 0;
     std::uint8_t low = 0, high = 0;

@@ -57,10 +57,10 @@ INSTANTIATE_TEST_SUITE_P(
                   "\r \r\t-5 0\r0\r",
                   {"", "", "        -5 0", "0"},
                   "-1.66666666666667E+000"},
-        // Ctrl+D and Ctrl+Z are separators; each takes a column, which libvterm shows blank.
+        // Ctrl+D and Ctrl+Z are separators; each takes a column, where its echo shows '?'.
         TypedCase{"ControlCharacters",
                   {'\x04', '2', '\x1a', '0', '\x04', '0', '\r'},
-                  {" 2 0 0"},
+                  {"?2?0?0"},
                   " 6.66666666666667E-001"},
         TypedCase{"ErasedDigit", "100 29\b00 301\r", {"100 200 301"}, " 2.00333333333333E+002"},
         TypedCase{"LargestSum", "2147483647 1 0\r", {"2147483647 1 0"}, " 7.15827882666667E+008"}),

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "pty_harness.hpp"
+#include "support/sent_bytes.hpp"
 
 namespace termtest {
 namespace {
@@ -52,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Menu, Redraw,
 
 class ControlKey : public testing::TestWithParam<KeyCase> {};
 
-// A "0" after the key would end the program if the key were not stored in the line.
+// A "0" after the key would end the program if the key were not stored in the line. Its
+// echo shows as '?' in its own cell; the byte itself never reaches the terminal.
 TEST_P(ControlKey, IsStoredAndEchoedLikeAnyCharacter) {
   const std::string& key = GetParam().keys;
   PtySession pty({TERMDEMO_PATH});
@@ -60,9 +62,9 @@ TEST_P(ControlKey, IsStoredAndEchoedLikeAnyCharacter) {
   std::size_t mark = pty.bytes_received();
   pty.send(key + "0");
   ASSERT_TRUE(pty.wait_for("the key and 0 echoed", [&] {
-    return pty.output_since(mark).find(key) != std::string::npos &&
-           pty.row_text(kPromptRow).find('0') != std::string::npos;
+    return pty.row_text(kPromptRow) == "?0" && pty.cursor() == Position{3, kPromptRow};
   }));
+  EXPECT_EQ(pty.output_since(mark).find(key), std::string::npos) << escaped(pty.output_since(mark));
   pty.send("\r");
   ASSERT_TRUE(wait_for_menu(pty, 2));
   EXPECT_TRUE(pty.running());
@@ -74,6 +76,35 @@ INSTANTIATE_TEST_SUITE_P(Menu, ControlKey,
                                          KeyCase{"CtrlZ", "\x1a"}, KeyCase{"CtrlBackslash", "\x1c"},
                                          KeyCase{"CtrlS", "\x13"}, KeyCase{"CtrlQ", "\x11"}),
                          case_name);
+
+// Every C0 byte the line stores, typed at the menu of a terminal whose second character
+// set is line drawing: each shows '?' in its own cell, none reaches the terminal (SO would
+// switch it to line drawing for good), and the cursor is where the screen has it. NUL with
+// the key after it, Tab and Backspace act around them as ever.
+TEST(Menu, NoTypedControlByteReachesTheTerminal) {
+  std::string stored;
+  for (char b = 1; b < 32; ++b) {
+    if (b != '\b' && b != '\t' && b != '\n' && b != '\r' && b != '\x1b') stored.push_back(b);
+  }
+  PtySession pty({TERMDEMO_PATH});
+  ASSERT_TRUE(wait_for_menu(pty));
+  pty.write_from_elsewhere("\x1b)0");
+  const std::size_t mark = pty.bytes_received();
+  pty.send(stored + "xq");
+  const std::string shown = std::string(stored.size(), '?') + "xq";
+  ASSERT_TRUE(pty.wait_for("the keys echoed", [&] {
+    return pty.row_text(11) == shown && pty.cursor() == Position{29, 11};
+  })) << pty.screen_dump();
+  pty.send(std::string("\0a\ty\b", 5));
+  ASSERT_TRUE(pty.wait_for("the tab stop", [&] {
+    return pty.row_text(11) == shown && pty.cursor() == Position{33, 11};
+  })) << pty.screen_dump();
+  const std::string sent = pty.output_since(mark);
+  EXPECT_EQ(testsupport::stray_byte(sent), std::string::npos) << escaped(sent);
+  pty.send("\r");
+  ASSERT_TRUE(wait_for_menu(pty, 2)) << pty.screen_dump();
+  expect_ends_with_0(pty);
+}
 
 class IgnoredKey : public testing::TestWithParam<KeyCase> {};
 

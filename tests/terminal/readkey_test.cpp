@@ -43,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(Option9, ReadKey,
                                          KeyCase{"UnknownSequenceLeavesItsLetter", "\x1b[1;5A",
                                                  "ReadKey:", "A"},
                                          KeyCase{"LoneEscape", "\x1b", "ReadKey:", ""},
-                                         KeyCase{"CtrlC", "\x03", "ReadKey:", ""},
+                                         KeyCase{"CtrlC", "\x03", "ReadKey: ?", ""},
+                                         KeyCase{"CtrlSpace", std::string(1, '\0'), "ReadKey:", ""},
                                          // A byte shown alone shows as '?': the UTF-8
                                          // letter's second, echoed by the line read, too.
                                          KeyCase{"Utf8Letter", "\xc3\xa9", "ReadKey: ?", "?"},

@@ -1,7 +1,7 @@
 // The ANSI renderer's bytes fed to a real terminal emulator: every cell must show the
 // screen model's character and attribute, in particular after rows moved by the terminal
-// itself (line deletion, scrolling regions) and by redrawing; and bytes 127 to 255 in text
-// never move what the terminal shows away from the model.
+// itself (line deletion, scrolling regions) and by redrawing; and bytes 127 to 255 and the
+// control bytes placed as text never move what the terminal shows away from the model.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -14,6 +14,7 @@
 #include "console/screen.hpp"
 #include "console/short_names.hpp"
 #include "pty_harness.hpp"
+#include "support/sent_bytes.hpp"
 #include "support/utf8.hpp"
 
 namespace termtest {
@@ -287,15 +288,16 @@ std::size_t loose_byte(std::string_view bytes) {
   return std::string_view::npos;
 }
 
-// Every cell of the model that holds a character below 127 shows it, DEL shows as '?', and
-// the cursor is the model's.
+// Every cell of the model that holds a printable character below 127 shows it, DEL and the
+// other control bytes show as '?', NUL as the blank that was there, and the cursor is the
+// model's.
 testing::AssertionResult shows_model_text(const VtScreen& terminal, const con::Screen& model) {
   for (int y = 1; y <= model.height(); ++y) {
     for (int x = 1; x <= model.width(); ++x) {
       const std::uint8_t ch =
           model.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)).ch;
       if (ch > 127) continue;
-      const char32_t want = ch == 127 ? U'?' : ch;
+      const char32_t want = ch == 0 ? U' ' : ch == 127 || ch < ' ' ? U'?' : ch;
       if (terminal.cell(x, y).ch != want) {
         return testing::AssertionFailure() << "cell " << x << "," << y << " shows U+" << std::hex
                                            << static_cast<unsigned>(terminal.cell(x, y).ch)
@@ -343,10 +345,11 @@ void PrintTo(const Surrounding& s, std::ostream* out) {
 enum class Decoding { kUtf8, kEightBit };
 enum class Pace { kWhole, kByteByByte };
 
-// Bytes 127 to 255, each written in its surrounding at the top row (where a C1 reverse index
-// would scroll), the bottom row (where a next line or an index would) and across the right
-// edge, with text around: whole, or a byte at a time with each flushed as a typed key's echo
-// is. No byte goes out loose, and the terminal shows the model's text and cursor.
+// Bytes 127 to 255 and the control bytes the screen places, each written in its surrounding
+// at the top row (where a C1 reverse index would scroll), the bottom row (where a next line
+// or an index would) and across the right edge, with text around: whole, or a byte at a
+// time with each flushed as a typed key's echo is. No byte goes out loose, no control byte
+// goes out at all, and the terminal shows the model's text and cursor.
 class HighBytes : public testing::TestWithParam<std::tuple<Surrounding, Decoding, Pace>> {};
 
 // A model drawn on a terminal, keeping every byte sent and every answer.
@@ -385,7 +388,13 @@ struct Drawn {
 
 TEST_P(HighBytes, NeverMoveTheTerminalAwayFromTheModel) {
   const auto& [around, decoding, pace] = GetParam();
-  for (int b = 127; b <= 255; ++b) {
+  std::vector<int> bytes;
+  for (int b = 0; b <= 255; ++b) {
+    if (b >= 127 || (b < 32 && b != '\b' && b != '\t' && b != '\n' && b != '\r' && b != 27)) {
+      bytes.push_back(b);
+    }
+  }
+  for (const int b : bytes) {
     SCOPED_TRACE("byte " + std::to_string(b));
     const std::string character =
         around.before + std::string(static_cast<std::size_t>(around.times), static_cast<char>(b)) +
@@ -395,6 +404,7 @@ TEST_P(HighBytes, NeverMoveTheTerminalAwayFromTheModel) {
     drawn.write_at(1, 25, "bottom" + character + "end", pace);
     drawn.write_at(75, 12, "edge" + character + "wrap", pace);
     EXPECT_EQ(loose_byte(drawn.sent), std::string_view::npos) << escaped(drawn.sent);
+    EXPECT_EQ(testsupport::stray_byte(drawn.sent), std::string_view::npos) << escaped(drawn.sent);
     EXPECT_TRUE(shows_model_text(drawn.terminal, drawn.model));
     EXPECT_EQ(escaped(drawn.answered), "");
   }

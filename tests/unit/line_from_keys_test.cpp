@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/keyboard.hpp"
 #include "console/line_editor.hpp"
@@ -46,6 +47,41 @@ TEST(LineFromKeys, WhatTheKeyboardGivesIsWhatTheLineHolds) {
     }
     EXPECT_EQ(editor.line(), c.line);
     EXPECT_EQ(echo, c.echo);
+  }
+}
+
+// The console's loop over them: one line per call, the echo of each key handed over as it
+// comes, and at the end of input what was typed, if anything.
+TEST(LineFromKeys, ReadLineTakesKeysUpToTheLineEndOrTheEndOfInput) {
+  struct Case {
+    const char* name;
+    std::string_view typed;
+    std::vector<std::string> lines;
+    std::vector<std::string> echoes;
+  };
+  const Case cases[] = {
+      {"two lines", "ab\rc\n", {"ab", "c"}, {"a", "b", "\n", "c", "\n"}},
+      {"the rest at the end", "x\ry\x7f\x7fz", {"x", "z"}, {"x", "\n", "y", "\b \b", "z"}},
+      {"nothing after the last line end", "q\r", {"q"}, {"q", "\n"}},
+      {"an empty line is a line", "\r\r", {"", ""}, {"\n", "\n"}},
+      {"keys that echo nothing hand over nothing", "\x1b[A\x7f\r", {""}, {"\n"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    testsupport::TimelineSource source(testsupport::burst(c.typed));
+    con::Keyboard keyboard(source);
+    con::LineEditor editor;
+    std::vector<std::string> lines, echoes;
+    std::string line;
+    while (con::read_line(keyboard, editor, line,
+                          [&](std::string_view echo) { echoes.emplace_back(echo); })) {
+      lines.push_back(line);
+    }
+    EXPECT_EQ(line, "");
+    EXPECT_EQ(lines, c.lines);
+    EXPECT_EQ(echoes, c.echoes);
+    // Once ended, at once and every time.
+    EXPECT_FALSE(con::read_line(keyboard, editor, line, [](std::string_view) {}));
   }
 }
 

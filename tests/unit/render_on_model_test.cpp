@@ -355,6 +355,13 @@ const ClipCase kClipCases[] = {
        r.redraw(s);
      },
      "\x1b[r\x1b[0m\x1b[2J\x1b[1;55Habcdef\x1b[20;3H"},
+    // The terminal's last column, not the model's, holds the pending wrap after it.
+    {"a character cut short in the last column",
+     [](Screen& s, AnsiRenderer&) {
+       s.go_to(59, 3);
+       s.write("a\xe4");
+     },
+     "\x1b[3;59Ha?\x1b[3;60H"},
 };
 
 TEST(AnsiClipped, NothingBeyondASmallerTerminal) {
@@ -369,6 +376,22 @@ TEST(AnsiClipped, NothingBeyondASmallerTerminal) {
     r.prepare_flush(s);
     EXPECT_BYTES(r.pending(), c.bytes);
   }
+}
+
+// The lead byte in the last column of a terminal two columns wide: the redraw leaves the
+// terminal's cursor on it, in the column where the model's cursor is shown.
+TEST(AnsiClipped, ALeadByteInTheLastColumnAfterAResize) {
+  Screen s(12, 2);
+  AnsiRenderer r;
+  s.set_observer(&r);
+  r.set_terminal_cursor(1, 1);
+  s.write(" \xe4");
+  r.prepare_flush(s);
+  r.mark_sent();
+  r.set_terminal_size(2, 1);
+  r.redraw(s);
+  r.prepare_flush(s);
+  EXPECT_BYTES(r.pending(), "\x1b[r\x1b[0m\x1b[2J ?\x1b[1;2H");
 }
 
 TEST(AnsiClipped, FaultTailAtTheNearestCell) {

@@ -446,4 +446,33 @@ TEST_F(AnsiTest, EraseEchoBlanksTheCellBeforeTheCursor) {
   EXPECT_BYTES(flush(), "ab\b \b");
 }
 
+// A control byte the screen places goes out as '?', which takes its cell and leaves the
+// terminal's cursor known; NUL sends nothing and the cursor is brought over it.
+TEST_F(AnsiTest, ControlBytesOfTextShowAsAStandIn) {
+  std::string placed;
+  for (int b = 1; b < 32; ++b) {
+    if (b != 8 && b != 9 && b != 10 && b != 13 && b != 27) placed.push_back(static_cast<char>(b));
+  }
+  struct Case {
+    const char* name;
+    std::uint8_t x, y;
+    std::string text;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"every one placed", 1, 1, placed, std::string(26, '?')},
+      {"in the last column, then text on the next row", 79, 2, "x\x0ey", "\x1b[2;79Hx?\r\ny"},
+      {"erased like a character", 1, 5, "\x03\b \b", "\x1b[5H?\r \r"},
+      {"NUL between letters", 1, 7, std::string("a\0b", 3), "\x1b[7Ha\x1b[7;3Hb"},
+      {"NUL last", 1, 9, std::string("ab\0", 3), "\x1b[9Hab\x1b[9;4H"},
+      {"NUL cuts a character short", 1, 11, std::string("\xc3\0\xa9", 3), "\x1b[11H?\x1b[11;3H?"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(screen.go_to(c.x, c.y));
+    screen.write(c.text);
+    EXPECT_BYTES(flush(), c.bytes);
+  }
+}
+
 }  // namespace

@@ -1,5 +1,5 @@
 // The test helpers other tests lean on: the byte escaper, whose forms the renderer tests
-// compare, and the words for a wait status.
+// compare, the words for a wait status, and the finder of a byte the console must not send.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "support/escaped.hpp"
+#include "support/sent_bytes.hpp"
 #include "support/status.hpp"
 
 namespace {
@@ -38,6 +39,28 @@ TEST(Escaped, TellsApartBytesAndTheirNames) {
       {"\x1b", "\\e"}, {"\x1b", "ESC"}, {"\r", "\\r"}, {"\x01", "\\x01"}, {"\x7f", "\\x7f"},
   };
   for (const auto& pair : pairs) EXPECT_NE(escaped(pair[0]), escaped(pair[1])) << pair[1];
+}
+
+TEST(StrayByte, FindsTheFirstByteNoTerminalShouldGet) {
+  constexpr std::size_t kNone = std::string_view::npos;
+  const struct {
+    std::string_view sent;
+    std::size_t at;
+  } cases[] = {
+      {"text\r\n\b\x1b[12;40H\x1b[0;1;31m\x1b[2J\x1b[5X\x1b[M\x1b[1;20r\x1b[r\x1b[6n", kNone},
+      {"\xc3\xa9 \xe2\x82\xac \xf0\x9f\x98\x80", kNone},
+      {"ab\x0e", 2},
+      {"\t", 0},
+      {std::string_view("a\0", 2), 1},
+      {"\x1b(0", 0},
+      {"\x1b[?25l", 0},
+      {"\x1b[1", 0},
+      {"x\x7f", 1},
+      {"\xc2\x85", 0},
+      {"\xc3", 0},
+      {"\xe2\x82x", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(testsupport::stray_byte(c.sent), c.at) << escaped(c.sent);
 }
 
 TEST(DescribeStatus, NamesHowAChildEnded) {
