@@ -37,4 +37,8 @@ bool same_terminal(int a, int b) {
   return is_controlling_terminal(a) && is_controlling_terminal(b);
 }
 
+bool leads_session_of(int fd) {
+  return ::getsid(0) == ::getpid() && is_controlling_terminal(fd);
+}
+
 }  // namespace termdemo::console

@@ -12,4 +12,8 @@ int above_standard(int fd);
 // each is named (/dev/tty is that terminal under a device number of its own).
 bool same_terminal(int a, int b);
 
+// `fd` is the controlling terminal of the session this process leads: its hang-up sends
+// this process SIGHUP.
+bool leads_session_of(int fd);
+
 }  // namespace termdemo::console

@@ -66,6 +66,12 @@ int answer_source(int in_fd, int out_fd, bool same_terminal, bool& opened) {
 
 }  // namespace
 
+// The terminal has hung up, or its other side has closed.
+bool hung_up(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, 0) > 0 && (p.revents & POLLHUP) != 0;
+}
+
 bool input_ready(int fd) {
   pollfd p{fd, POLLIN, 0};
   // A failed poll tells nothing: let the read report it.
@@ -228,13 +234,19 @@ long DescriptorPort::read(char* bytes, std::size_t size) {
   const bool hung = std::exchange(hung_, false);
   for (;;) {
     const ssize_t n = ::read(fd_, bytes, size);
-    if (n >= 0) return n;
+    if (n > 0) return n;
+    if (n == 0) break;
     if (errno == EINTR) continue;
     // Taken by another process since the wait saw it, or a descriptor left non-blocking.
     if ((errno == EAGAIN || errno == EWOULDBLOCK) && !hung) return -1;
-    // A read that fails counts as the end of input: retrying it would spin.
-    return 0;
+    break;
   }
+  // The kernel wakes the readers of a terminal whose other side closed before it sends
+  // the session's leader SIGHUP: not to end by chance with status 0, the leader takes the
+  // signal now, as its handler (or its ignoring it) decides.
+  if (hang_up_ends_ && hung_up(fd_)) ::raise(SIGHUP);
+  // A read that fails counts as the end of input: retrying it would spin.
+  return 0;
 }
 
 void DescriptorPort::sleep_until(Instant moment) {
@@ -250,6 +262,7 @@ void DescriptorPort::before_wait() {
 }
 
 void TerminalInput::use_own_descriptor() {
+  if (leads_session_of(port_.fd())) port_.end_by_hang_up();
   port_.use_own(own_descriptor(port_.fd()));
 }
 

@@ -102,6 +102,10 @@ class DescriptorPort final : public InputPort {
   int fd() const { return fd_; }
   // Reads through `own`, a non-blocking description of the same input, from now on.
   void use_own(int own);
+  // The input is the controlling terminal of the session this process leads: its hang-up
+  // ends the process by SIGHUP, whichever the process sees first, the signal or the read
+  // that fails.
+  void end_by_hang_up() { hang_up_ends_ = true; }
 
   Instant now() override;
   bool wait(Instant deadline) override;
@@ -115,6 +119,7 @@ class DescriptorPort final : public InputPort {
   bool own_ = false;
   bool ready_ = false;  // the last wait saw input, so a read will not block
   bool hung_ = false;   // ... or saw only a hang-up or a failure: a read that finds nothing ends
+  bool hang_up_ends_ = false;
 };
 
 // Standard input as the keyboard's byte source: reads of up to 256 bytes, each wait, and
