@@ -32,6 +32,7 @@
 #include "console/render.hpp"
 #include "console/screen.hpp"
 #include "console/short_names.hpp"
+#include "fuzz_report.hpp"
 #include "screen_shape.hpp"
 #include "support/escaped.hpp"
 #include "support/utf8.hpp"
@@ -39,19 +40,14 @@
 
 namespace {
 
-bool verbose = false;
-
-void log(const std::string& line) {
-  if (verbose) std::fprintf(stderr, "%s\n", line.c_str());
-}
-
 [[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "fuzz_render: %s\n", what.c_str());
-  std::abort();
+  fuzz::fail("fuzz_render", what);
 }
 
 using fuzz::coordinate;
+using fuzz::log;
 using fuzz::size_from;
+using fuzz::verbose;
 
 // Mostly a terminal of the model's size; sometimes up to 4 columns or rows more.
 int larger_by(int nibble) {
@@ -269,20 +265,7 @@ class Run {
     }
   }
 
-  // The rows around `around`, as the model and the terminal hold them.
-  std::string dump(int around) const {
-    std::string out;
-    for (int y = std::max(1, around - 3); y <= std::min(rows_, around + 3); ++y) {
-      std::string model_row;
-      for (int x = 1; x <= width_ && y <= height_; ++x) {
-        model_row.push_back(static_cast<char>(
-            model_.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)).ch));
-      }
-      out += std::to_string(y) + " model |" + escaped(model_row) + "|\n";
-      out += std::to_string(y) + " term  |" + terminal_.row_text(y) + "|\n";
-    }
-    return out;
-  }
+  std::string dump(int around) const { return fuzz::rows_around(model_, terminal_, around); }
 
   FuzzedDataProvider& in_;
   Text text_;

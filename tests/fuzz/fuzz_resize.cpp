@@ -27,6 +27,7 @@
 #include "console/render.hpp"
 #include "console/screen.hpp"
 #include "console/short_names.hpp"
+#include "fuzz_report.hpp"
 #include "screen_shape.hpp"
 #include "shown_cell.hpp"
 #include "support/escaped.hpp"
@@ -35,19 +36,14 @@
 
 namespace {
 
-bool verbose = false;
-
-void log(const std::string& line) {
-  if (verbose) std::fprintf(stderr, "%s\n", line.c_str());
-}
-
 [[noreturn]] void fail(const std::string& what) {
-  std::fprintf(stderr, "fuzz_resize: %s\n", what.c_str());
-  std::abort();
+  fuzz::fail("fuzz_resize", what);
 }
 
 using fuzz::coordinate;
+using fuzz::log;
 using fuzz::size_from;
+using fuzz::verbose;
 using testsupport::escaped;
 
 // The largest size the console keeps.
@@ -257,20 +253,7 @@ class Run {
     }
   }
 
-  // The rows around `around`, as the model and the terminal hold them.
-  std::string dump(int around) const {
-    std::string out;
-    for (int y = std::max(1, around - 3); y <= std::min(rows_, around + 3); ++y) {
-      std::string model_row;
-      for (int x = 1; x <= width_ && y <= height_; ++x) {
-        model_row.push_back(static_cast<char>(
-            model_.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)).ch));
-      }
-      out += std::to_string(y) + " model |" + escaped(model_row) + "|\n";
-      out += std::to_string(y) + " term  |" + terminal_.row_text(y) + "|\n";
-    }
-    return out;
-  }
+  std::string dump(int around) const { return fuzz::rows_around(model_, terminal_, around); }
 
   FuzzedDataProvider& in_;
   int width_, height_;

@@ -32,6 +32,7 @@
 #include "console/render.hpp"
 #include "console/screen.hpp"
 #include "console/short_names.hpp"
+#include "fuzz_report.hpp"
 #include "screen_shape.hpp"
 #include "shown_cell.hpp"
 #include "support/escaped.hpp"
@@ -41,19 +42,14 @@
 
 namespace {
 
-bool verbose = false;
-
-void log(const std::string& line) {
-  if (verbose) std::fprintf(stderr, "%s\n", line.c_str());
-}
-
 [[noreturn]] void fail(const std::string& what, std::size_t op) {
-  std::fprintf(stderr, "fuzz_typed_lines: %s (operation %zu)\n", what.c_str(), op);
-  std::abort();
+  fuzz::fail("fuzz_typed_lines", what + " (operation " + std::to_string(op) + ")");
 }
 
 using fuzz::coordinate;
+using fuzz::log;
 using fuzz::size_from;
+using fuzz::verbose;
 using testsupport::Arrival;
 using testsupport::escaped;
 using testsupport::TimelineSource;

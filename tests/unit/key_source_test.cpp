@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "all_keys.hpp"
 #include "support/timeline_source.hpp"
 
 namespace {
@@ -26,21 +27,13 @@ struct At {
 std::vector<testsupport::Arrival> timeline(const std::vector<At>& pieces) {
   std::vector<testsupport::Arrival> out;
   for (const At& piece : pieces) {
-    for (const char c : piece.bytes) out.push_back({static_cast<std::uint8_t>(c), piece.ms});
+    const auto bytes = testsupport::burst(piece.bytes, piece.ms);
+    out.insert(out.end(), bytes.begin(), bytes.end());
   }
   return out;
 }
 
-std::vector<int> all_keys(con::Keyboard& keyboard) {
-  std::vector<int> keys;
-  for (int i = 0; i < 64; ++i) {
-    const auto key = keyboard.next_key();
-    if (!key) return keys;
-    keys.push_back(*key);
-  }
-  ADD_FAILURE() << "no end of input after 64 keys";
-  return keys;
-}
+using unittest::all_keys;
 
 std::vector<int> codes(std::string_view typed) {
   return {typed.begin(), typed.end()};

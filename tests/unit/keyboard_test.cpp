@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "all_keys.hpp"
 #include "console/short_names.hpp"
 #include "support/escaped.hpp"
 #include "support/timeline_source.hpp"
@@ -22,17 +23,7 @@ std::vector<Arrival> then(std::vector<Arrival> a, const std::vector<Arrival>& b)
   return a;
 }
 
-// Every key up to the end of input; bounded so a decoder that never ends fails instead.
-std::vector<int> all_keys(con::Keyboard& keyboard) {
-  std::vector<int> keys;
-  for (int i = 0; i < 64; ++i) {
-    const auto key = keyboard.next_key();
-    if (!key) return keys;
-    keys.push_back(*key);
-  }
-  ADD_FAILURE() << "no end of input after 64 keys";
-  return keys;
-}
+using unittest::all_keys;
 
 const std::string kEsc = "\x1b";
 
