@@ -197,11 +197,14 @@ INSTANTIATE_TEST_SUITE_P(KeysWithoutBlocking, SignalKeys,
                                   (std::get<1>(info.param) ? "_InputAPipe" : "_InputTheTerminal");
                          });
 
-// Ctrl+Z stops it with the settings back; continued, raw mode and its screen come back.
-TEST(KeysWithoutBlocking, CtrlZStopsThenContinuedItShowsItsScreenAgain) {
+class CtrlZ : public testing::TestWithParam<const char*> {};
+
+// Ctrl+Z stops it with the settings back; continued, raw mode and its screen come back,
+// also while it waits a minute for a key.
+TEST_P(CtrlZ, StopsThenContinuedItShowsItsScreenAgain) {
   PtyOptions options;
   options.session_leader = false;
-  PtySession pty({KEY_PROGRAM_PATH, "echo", "signal-keys"}, options);
+  PtySession pty({KEY_PROGRAM_PATH, GetParam(), "60000", "signal-keys"}, options);
   ASSERT_TRUE(row_is(pty, "ready"));
   pty.send("a");
   ASSERT_TRUE(row_is(pty, "ready 97"));
@@ -222,6 +225,11 @@ TEST(KeysWithoutBlocking, CtrlZStopsThenContinuedItShowsItsScreenAgain) {
   expect_exit(pty, exit_status(0));
   EXPECT_TRUE(settings_as_before(pty));
 }
+
+INSTANTIATE_TEST_SUITE_P(KeysWithoutBlocking, CtrlZ, testing::Values("echo", "timed"),
+                         [](const auto& info) {
+                           return std::string(info.param) == "echo" ? "InReadKey" : "InReadKeyFor";
+                         });
 
 }  // namespace
 }  // namespace termtest
