@@ -11,6 +11,8 @@ function(expect what found wanted)
 endfunction()
 
 file(STRINGS "${NEWS}" headings REGEX "^## ")
+# Changes not yet released gather above the newest release until it is named.
+list(FILTER headings EXCLUDE REGEX "^## Unreleased$")
 list(GET headings 0 newest)
 expect("NEWS.md's newest entry" "${newest}" "## ${VERSION} (${DATE})")
 

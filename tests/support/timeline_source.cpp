@@ -26,6 +26,25 @@ bool TimelineSource::poll_byte(std::uint8_t& byte) {
   return true;
 }
 
+con::ByteSource::Got TimelineSource::wait_byte_until(std::uint8_t& byte, con::Instant deadline) {
+  ++calls;
+  if (next_ == timeline_.size()) return Got::kEnd;
+  const auto limit = std::chrono::floor<std::chrono::milliseconds>(deadline).count();
+  if (timeline_[next_].at_ms > limit) {
+    now_ms = std::max(now_ms, static_cast<int>(limit));  // below an arrival, so it fits
+    return Got::kNone;
+  }
+  now_ms = std::max(now_ms, timeline_[next_].at_ms);
+  byte = timeline_[next_++].byte;
+  return Got::kByte;
+}
+
+con::ByteSource::Got TimelineSource::peek() {
+  ++calls;
+  if (next_ == timeline_.size()) return Got::kEnd;
+  return timeline_[next_].at_ms <= now_ms ? Got::kByte : Got::kNone;
+}
+
 void TimelineSource::pause() {
   ++calls;
   ++pauses;
@@ -46,6 +65,8 @@ con::Instant arrival(const Arrival& a) {
 }  // namespace
 
 bool TimelinePort::wait(con::Instant deadline) {
+  ++waits;
+  if (ended_) return true;
   if (next_ == timeline_.size()) {
     if (deadline == con::kNoLimit) return ended_ = true;
     advance_to(deadline);
@@ -65,6 +86,7 @@ long TimelinePort::read(char* bytes, std::size_t size) {
   while (n < size && next_ < timeline_.size() && arrival(timeline_[next_]) <= now_) {
     bytes[n++] = static_cast<char>(timeline_[next_++].byte);
   }
+  if (ends_ && next_ == timeline_.size()) ended_ = true;
   if (n > 0) return static_cast<long>(n);
   return ended_ ? 0 : -1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A keyboard on a virtual clock, for the key decoder's tests, fuzzer and benchmark, and an
 // input port on one for the byte source that feeds it: no test waits for a real clock.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -29,6 +30,10 @@ class TimelineSource final : public con::ByteSource {
   bool wait_byte(std::uint8_t& byte) override;
   bool poll_byte(std::uint8_t& byte) override;
   void pause() override;
+  con::Instant now() override { return std::chrono::milliseconds(now_ms); }
+  // A deadline between two milliseconds counts as the one before.
+  Got wait_byte_until(std::uint8_t& byte, con::Instant deadline) override;
+  Got peek() override;
 
   // From the first arrival again, the clock back at 0.
   void rewind();
@@ -49,7 +54,9 @@ class TimelineSource final : public con::ByteSource {
 // last arrival a wait without a limit is the end of input.
 class TimelinePort final : public con::InputPort {
  public:
-  explicit TimelinePort(std::vector<Arrival> timeline) : timeline_(std::move(timeline)) {}
+  // With `ends`, the input ends after the last arrival: a read then finds the end.
+  explicit TimelinePort(std::vector<Arrival> timeline, bool ends = false)
+      : timeline_(std::move(timeline)), ended_(ends && timeline_.empty()), ends_(ends) {}
 
   con::Instant now() override { return now_; }
   bool wait(con::Instant deadline) override;
@@ -63,12 +70,14 @@ class TimelinePort final : public con::InputPort {
 
   int sleeps = 0;
   int steps = 0;  // of the step before each wait or sleep
+  int waits = 0;
 
  private:
   std::vector<Arrival> timeline_;
   std::size_t next_ = 0;
   con::Instant now_{};
   bool ended_ = false;
+  bool ends_ = false;
 };
 
 }  // namespace testsupport
