@@ -74,11 +74,33 @@ void LowVideo();
 // Back to 7: light grey on black, no blink.
 void NormVideo();
 
+// The colours by name, for TextColor and TextBackground (a background takes kBlack to
+// kLightGrey only), and blink to add to a foreground: TextColor(kRed + kBlink).
+inline constexpr std::uint8_t kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5,
+                              kBrown = 6, kLightGrey = 7, kDarkGrey = 8, kLightBlue = 9,
+                              kLightGreen = 10, kLightCyan = 11, kLightRed = 12, kLightMagenta = 13,
+                              kYellow = 14, kWhite = 15, kBlink = 128;
+
+// The keys by name, as char so that they compare with what ReadKey gives:
+// ReadKey() == kKeyF11 matches F11 although its code, 133, is negative as char.
+// A special key's code comes on the call after the one that gave 0.
+inline constexpr char kKeyUp = 72, kKeyDown = 80, kKeyLeft = 75, kKeyRight = 77, kKeyHome = 71,
+                      kKeyEnd = 79, kKeyPageUp = 73, kKeyPageDown = 81, kKeyInsert = 82,
+                      kKeyDelete = 83;
+inline constexpr char kKeyF1 = 59, kKeyF2 = 60, kKeyF3 = 61, kKeyF4 = 62, kKeyF5 = 63, kKeyF6 = 64,
+                      kKeyF7 = 65, kKeyF8 = 66, kKeyF9 = 67, kKeyF10 = 68,
+                      kKeyF11 = static_cast<char>(133), kKeyF12 = static_cast<char>(134),
+                      kKeyF13 = 86, kKeyF14 = 87, kKeyF15 = 88, kKeyF16 = 89, kKeyF17 = 90,
+                      kKeyF18 = 91, kKeyF19 = 92, kKeyF20 = 93;
+// Ordinary keys, given at once (Backspace whether the terminal sends 8 or 127).
+inline constexpr char kKeyBackspace = 8, kKeyTab = 9, kKeyEnter = 13, kKeyEscape = 27;
+
 // One key, without echo, after waiting as long as it takes. An ordinary key gives its
 // byte (Enter 13, Backspace 8, Tab 9, Ctrl+A to Ctrl+Z 1 to 26, Escape alone 27 after
 // 10 ms); a special key gives 0, then its code on the next call (the key table in
-// docs/library.md). Codes above 127 come back negative as char: compare
-// static_cast<unsigned char>(ReadKey()). 0 at end of input, on every call.
+// docs/library.md; kKeyUp and the others above name them). Codes above 127 come back
+// negative as char: compare with the named keys, or static_cast<unsigned char>(ReadKey())
+// with numbers. 0 at end of input, on every call.
 char ReadKey();
 
 }  // namespace termdemo::console

@@ -12,6 +12,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -116,6 +117,12 @@ void discard_line();
 // the other bases). Anything else ends the program with runtime error 106 at the I/O
 // check. 0 at end of input.
 std::int32_t read_integer();
+
+// read_integer() for a program that asks again: the same rules and the same text taken,
+// but a text that is no number in range gives std::nullopt and records no error, so the
+// program goes on; what ended the text stays for the next read, as there. std::nullopt
+// also at end of input, with input_ended() true.
+std::optional<std::int32_t> try_read_integer();
 
 // True once a line read has met the end of standard input.
 bool input_ended();

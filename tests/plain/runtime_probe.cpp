@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -140,6 +141,49 @@ void register_finalisers() {
   rt::add_finaliser([] { rt::write_line("registered second"); });
 }
 
+// Keys read with ReadKey up to the end of input (two 0 in a row), the named ones by name.
+void read_named_keys() {
+  struct Named {
+    char key;
+    const char* name;
+  };
+  constexpr Named kNamed[] = {{con::kKeyF11, "F11"},
+                              {con::kKeyF12, "F12"},
+                              {con::kKeyUp, "Up"},
+                              {con::kKeyEnter, "Enter"},
+                              {con::kKeyEscape, "Escape"}};
+  for (;;) {
+    char key = con::ReadKey();
+    const bool special = key == 0;
+    if (special) key = con::ReadKey();
+    if (special && key == 0) return;
+    const char* name = nullptr;
+    for (const Named& n : kNamed) {
+      if (n.key == key) name = n.name;
+    }
+    if (name != nullptr) {
+      rt::write(name, ' ');
+    } else {
+      rt::write(static_cast<unsigned char>(key), ' ');
+    }
+  }
+}
+
+// Each number read until the end of input, in the way `how` names.
+void read_numbers(std::string_view how) {
+  for (;;) {
+    const std::optional<std::int32_t> number =
+        how == "try" ? rt::try_read_integer() : std::optional(rt::read_integer());
+    if (rt::input_ended()) break;
+    if (number) {
+      rt::write_line(*number);
+    } else {
+      rt::write_line("not a number");
+    }
+  }
+  rt::write_line("end");
+}
+
 [[gnu::noinline]] int run(int argc, char** argv) {
   const std::string_view action = argc > 1 ? argv[1] : "";
   const int number = argc > 2 ? std::atoi(argv[2]) : 0;
@@ -164,6 +208,14 @@ void register_finalisers() {
   if (action == "finalisers") {
     register_finalisers();
     if (number != 0) io_error(number);
+    return 0;
+  }
+  if (action == "named-keys") {
+    read_named_keys();
+    return 0;
+  }
+  if (action == "try-integers" || action == "read-integers") {
+    read_numbers(action.substr(0, action.find('-')));
     return 0;
   }
   if (action == "handler-before-start") {
