@@ -15,6 +15,7 @@
 #include "console/signal_state.hpp"
 #include "console/terminal.hpp"
 #include "runtime/devices.hpp"
+#include "runtime/fd_io.hpp"
 #include "runtime/hooks.hpp"
 #include "termdemo/text_io.hpp"
 
@@ -244,6 +245,7 @@ Console& room() {
 void start(const StartOptions& options) {
   if (Console* const started = the_console) {
     started->signals.set_reset_at_exit(options.default_colours_at_exit);
+    if (!started->ended) started->signals.terminal().keep_signal_keys(options.signal_keys);
     return;
   }
   // Its exit chain and its handlers come first: the console's shutdown hangs on them.
@@ -262,6 +264,7 @@ void start(const StartOptions& options) {
     runtime::set_window_change(after_resize);
     // A resize after the size was first read came before anyone listened.
     show_size(c.ansi, terminal.size());
+    terminal.keep_signal_keys(options.signal_keys);
     terminal.enter_raw_mode();
     find_cursor(c);
   }
@@ -285,7 +288,33 @@ void ClearWindow() {
 }
 
 char ReadKey() {
-  return running() ? static_cast<char>(room().keyboard.read_key()) : '\0';
+  if (!running()) return '\0';
+  Keyboard& keyboard = room().keyboard;
+  const auto key = keyboard.next_key();
+  runtime::note_key_read(keyboard.at_end());
+  return static_cast<char>(key.value_or(0));
+}
+
+// Both look at the user, so what is held goes out first, whether they wait or not.
+bool KeyPressed() {
+  if (!running()) return true;
+  runtime::before_wait();
+  Keyboard& keyboard = room().keyboard;
+  const bool waiting = keyboard.key_waiting();
+  runtime::note_key_read(keyboard.at_end());
+  return waiting;
+}
+
+std::optional<char> ReadKeyFor(std::chrono::milliseconds timeout) {
+  if (!running()) return '\0';
+  runtime::before_wait();
+  Keyboard& keyboard = room().keyboard;
+  KeySource& keys = room().input.keys();
+  const auto key = keyboard.next_key_by(deadline_after(keys.now(), timeout));
+  runtime::note_key_read(keyboard.at_end());
+  if (key) return static_cast<char>(*key);
+  if (keyboard.at_end()) return '\0';
+  return std::nullopt;
 }
 
 void GotoXY(std::uint8_t column, std::uint8_t row) {

@@ -20,6 +20,9 @@ class InputPort {
   // until `deadline`; true when input is ready. Without a limit it may also serve the
   // console's wake-ups meanwhile.
   virtual bool wait(Instant deadline) = 0;
+  // As wait, serving the console's wake-ups meanwhile even with a limit: the program
+  // waits for a key, perhaps for long. A port with none to serve just waits.
+  virtual bool wait_for_key(Instant deadline) { return wait(deadline); }
   // Takes what is there, at most `size` bytes, never blocking: the count, 0 at the end of
   // input (or a failure), -1 when nothing is there now.
   virtual long read(char* bytes, std::size_t size) = 0;

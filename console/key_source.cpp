@@ -106,13 +106,14 @@ bool KeySource::read_more() {
   return true;
 }
 
-// More bytes: what is there, or what comes by `deadline`.
-bool KeySource::fill(Instant deadline) {
+// More bytes: what is there, or what comes by `deadline`. A wait for a key the program
+// asked for may last long, so the console's wake-ups are served meanwhile.
+bool KeySource::fill(Instant deadline, bool for_key) {
   while (!ended_) {
     if (read_more()) return true;
     if (ended_ || seen_until_ >= deadline) return false;
     port_.before_wait();
-    if (!port_.wait(deadline)) {
+    if (!(for_key ? port_.wait_for_key(deadline) : port_.wait(deadline))) {
       seen_until_ = std::max(seen_until_, port_.now());
       return false;
     }
@@ -170,6 +171,24 @@ bool KeySource::wait_byte(std::uint8_t& byte) {
   }
 }
 
+ByteSource::Got KeySource::wait_byte_until(std::uint8_t& byte, Instant deadline) {
+  for (;;) {
+    if (take(byte, kNoLimit)) return Got::kByte;
+    if (!fill(deadline, true)) return ended_ ? Got::kEnd : Got::kNone;
+  }
+}
+
+ByteSource::Got KeySource::peek() {
+  for (;;) {
+    if (pos_ < raw_.size()) {
+      if (dropped_report()) continue;
+      return Got::kByte;
+    }
+    if (ended_) return Got::kEnd;
+    if (!read_more()) return ended_ ? Got::kEnd : Got::kNone;
+  }
+}
+
 bool KeySource::poll_byte(std::uint8_t& byte) {
   Instant came_by = now_;
   if (pos_ == raw_.size()) {
@@ -206,6 +225,13 @@ std::optional<CursorPosition> KeySource::await_answer(Instant limit) {
   times_.insert(times_.end(), times.begin(), times.end());
   drop_until_ = port_.now() + limit;
   return scanner_.answer();
+}
+
+Instant deadline_after(Instant now, std::chrono::milliseconds timeout) {
+  if (timeout <= std::chrono::milliseconds::zero()) return now;
+  // Compared in milliseconds: the largest timeout in nanoseconds would overflow.
+  if (timeout >= std::chrono::floor<std::chrono::milliseconds>(kNoLimit - now)) return kNoLimit;
+  return now + timeout;
 }
 
 std::optional<CursorPosition> await_answer(InputPort& port, Instant limit) {

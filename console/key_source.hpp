@@ -28,6 +28,9 @@ class KeySource final : public ByteSource {
   bool wait_byte(std::uint8_t& byte) override;
   bool poll_byte(std::uint8_t& byte) override;
   void pause() override;
+  Instant now() override { return port_.now(); }
+  Got wait_byte_until(std::uint8_t& byte, Instant deadline) override;
+  Got peek() override;
 
   // Start-up's cursor question, when its answer comes on this input. First what is there
   // before the question: keys, whatever they look like (an answer there is another
@@ -40,7 +43,7 @@ class KeySource final : public ByteSource {
 
  private:
   bool read_more();
-  bool fill(Instant deadline);
+  bool fill(Instant deadline, bool for_key = false);
   bool take(std::uint8_t& byte, Instant came_by);
   bool dropped_report();
   void consume(std::size_t count);
@@ -58,6 +61,10 @@ class KeySource final : public ByteSource {
   bool ended_ = false;
   AnswerScanner scanner_;
 };
+
+// `timeout` after `now`, as a deadline: none when it reaches past the clock's end; 0 or
+// less is `now` itself, so only what is there already counts.
+Instant deadline_after(Instant now, std::chrono::milliseconds timeout);
 
 // The same wait where the answer comes on another input than the keyboard's: nobody
 // else reads it, so what else comes there is dropped.

@@ -238,6 +238,40 @@ std::optional<std::uint8_t> Keyboard::next_key() {
     ended_ = true;
     return std::nullopt;
   }
+  return decoded(byte);
+}
+
+std::optional<std::uint8_t> Keyboard::next_key_by(Instant deadline) {
+  if (const auto queued = queue_.pop()) return queued;
+  if (ended_) return std::nullopt;
+  std::uint8_t byte = 0;
+  switch (source_.wait_byte_until(byte, deadline)) {
+    case ByteSource::Got::kByte:
+      return decoded(byte);
+    case ByteSource::Got::kEnd:
+      ended_ = true;
+      break;
+    case ByteSource::Got::kNone:
+      break;
+  }
+  return std::nullopt;
+}
+
+bool Keyboard::key_waiting() {
+  if (!queue_.empty() || ended_) return true;
+  switch (source_.peek()) {
+    case ByteSource::Got::kByte:
+      return true;
+    case ByteSource::Got::kEnd:
+      ended_ = true;
+      return true;
+    case ByteSource::Got::kNone:
+      break;
+  }
+  return false;
+}
+
+std::uint8_t Keyboard::decoded(std::uint8_t byte) {
   if (byte == kDelete) return kBackspace;
   if (byte != kEscape) return byte;
   decode_escape();

@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "console/input_port.hpp"
+
 namespace termdemo::console {
 
 // Where the keyboard's bytes come from: a descriptor in the program, a scripted
@@ -21,6 +23,14 @@ class ByteSource {
   virtual bool poll_byte(std::uint8_t& byte) = 0;
   // The 10 ms pause that tells a lone Escape from the start of a key's encoding.
   virtual void pause() = 0;
+
+  enum class Got : std::uint8_t { kByte, kNone, kEnd };
+  // The source's clock, which the deadlines below are on.
+  virtual Instant now() = 0;
+  // As wait_byte, giving up at `deadline`: kNone when no byte came by then.
+  virtual Got wait_byte_until(std::uint8_t& byte, Instant deadline) = 0;
+  // Whether a byte could be taken now, without taking it and without waiting.
+  virtual Got peek() = 0;
 };
 
 // Characters decoded but not yet returned, first in first out.
@@ -85,9 +95,17 @@ class Keyboard {
   // ReadKey: 0 at end of input.
   std::uint8_t read_key() { return next_key().value_or(0); }
 
+  // next_key giving up at `deadline` on the source's clock: nullopt then too, with
+  // at_end() false. A key whose first byte came in time is decoded whole.
+  std::optional<std::uint8_t> next_key_by(Instant deadline);
+  // A key (or the code owed after a 0) can be had without waiting for one to be typed,
+  // or the input has ended; never waits, takes nothing.
+  bool key_waiting();
+
   bool at_end() const { return ended_; }
 
  private:
+  std::uint8_t decoded(std::uint8_t byte);
   void decode_escape();
 
   ByteSource& source_;

@@ -93,7 +93,8 @@ void Terminal::enter_raw_mode() {
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL |
                                         IXON | IXOFF);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | ISIG | IEXTEN);
+  raw.c_lflag &=
+      ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN | (signal_keys_ ? 0 : ISIG));
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
@@ -103,6 +104,16 @@ void Terminal::enter_raw_mode() {
   raw_wanted_ = 1;
   raw_active_ = 1;
   set_settings(out_fd_, raw);
+}
+
+void Terminal::keep_signal_keys(bool on) {
+  if (signal_keys_ == on) return;
+  signal_keys_ = on;
+  if (!raw_wanted_) return;
+  termios raw = raw_settings_;
+  raw.c_lflag = on ? raw.c_lflag | (saved_settings_.c_lflag & ISIG) : raw.c_lflag & ~tcflag_t{ISIG};
+  raw_settings_ = raw;
+  if (raw_active_ && may_change_settings(out_fd_)) set_settings(out_fd_, raw);
 }
 
 void Terminal::restore() {
@@ -197,9 +208,9 @@ Instant DescriptorPort::now() {
   return std::chrono::seconds(t.tv_sec) + std::chrono::nanoseconds(t.tv_nsec);
 }
 
-bool DescriptorPort::wait(Instant deadline) {
+bool DescriptorPort::wait_serving(Instant deadline, bool serve_wakeups) {
   const bool unlimited = deadline == kNoLimit;
-  pollfd fds[2] = {{fd_, POLLIN, 0}, {unlimited ? wake_fd_ : -1, POLLIN, 0}};
+  pollfd fds[2] = {{fd_, POLLIN, 0}, {serve_wakeups ? wake_fd_ : -1, POLLIN, 0}};
   for (;;) {
     int timeout_ms = -1;
     if (!unlimited) {

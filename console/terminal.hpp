@@ -41,6 +41,9 @@ class Terminal {
 
   // Saves the output terminal's settings and sets raw mode, without discarding input.
   void enter_raw_mode();
+  // The terminal's own interrupt, quit and suspend keys stay in force in raw mode: they
+  // raise their signals instead of reaching the keyboard. Before or during raw mode.
+  void keep_signal_keys(bool on);
   // Puts the saved settings back for good; async-signal-safe.
   void restore();
 
@@ -72,6 +75,7 @@ class Terminal {
   bool output_tty_ = false, input_tty_ = false, same_terminal_ = false;
   // Raw mode is wanted from start-up to shutdown, and in force when active.
   volatile sig_atomic_t raw_wanted_ = 0, raw_active_ = 0;
+  bool signal_keys_ = false;
   termios saved_settings_{}, raw_settings_{};
 };
 
@@ -89,8 +93,8 @@ class Wakeup {
 
 // A descriptor as an input port. Reads never block where the descriptor is one of our
 // own, opened without blocking; on a shared one a read follows a wait or a check that
-// input is there. A wait without a limit serves the wake-up pipe meanwhile: it takes the
-// runtime's step again (a redraw after a continue) and waits on.
+// input is there. A wait without a limit, or one for a key, serves the wake-up pipe
+// meanwhile: it takes the runtime's step again (a redraw after a continue) and waits on.
 class DescriptorPort final : public InputPort {
  public:
   explicit DescriptorPort(int fd) : fd_(fd) {}
@@ -108,12 +112,15 @@ class DescriptorPort final : public InputPort {
   void end_by_hang_up() { hang_up_ends_ = true; }
 
   Instant now() override;
-  bool wait(Instant deadline) override;
+  bool wait(Instant deadline) override { return wait_serving(deadline, deadline == kNoLimit); }
+  bool wait_for_key(Instant deadline) override { return wait_serving(deadline, true); }
   long read(char* bytes, std::size_t size) override;
   void sleep_until(Instant moment) override;
   void before_wait() override;
 
  private:
+  bool wait_serving(Instant deadline, bool serve_wakeups);
+
   int fd_;
   int wake_fd_ = -1;
   bool own_ = false;
@@ -136,6 +143,11 @@ class TerminalInput final : public ByteSource {
   bool wait_byte(std::uint8_t& byte) override { return keys_.wait_byte(byte); }
   bool poll_byte(std::uint8_t& byte) override { return keys_.poll_byte(byte); }
   void pause() override { keys_.pause(); }
+  Instant now() override { return keys_.now(); }
+  Got wait_byte_until(std::uint8_t& byte, Instant deadline) override {
+    return keys_.wait_byte_until(byte, deadline);
+  }
+  Got peek() override { return keys_.peek(); }
 
   KeySource& keys() { return keys_; }
 

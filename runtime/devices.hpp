@@ -30,4 +30,8 @@ void set_standard_output(OutputDevice* device);
 void set_standard_input(InputDevice* device);
 OutputDevice& standard_output();
 
+// The console's keys are another reader of standard input: each key read says here
+// whether it met the end of input, so input_ended() tells what the last read found.
+void note_key_read(bool at_end);
+
 }  // namespace termdemo::runtime

@@ -27,9 +27,13 @@ struct InputLine {
   bool ended = false;
 };
 InputLine current;
+// The last read was one of keys, and what it found; line reads clear the first.
+bool last_read_keys = false;
+bool keys_ended = false;
 
 // Makes a line current when the last one was used up through its line end.
 bool ensure_line() {
+  last_read_keys = false;
   if (current.line_end_pending) return true;
   current.pos = 0;
   if (!input->read_line(current.text)) {
@@ -154,8 +158,13 @@ std::optional<std::int32_t> try_read_integer() {
   return read->value;
 }
 
+void note_key_read(bool at_end) {
+  last_read_keys = true;
+  keys_ended = at_end;
+}
+
 bool input_ended() {
-  return current.ended;
+  return last_read_keys ? keys_ended : current.ended;
 }
 
 }  // namespace termdemo::runtime

@@ -2,11 +2,15 @@
 // The console: a screen of character cells with a window, a cursor and a text attribute,
 // and a keyboard, over an ANSI terminal. Once started it carries everything written to
 // standard output and read from standard input through termdemo/text_io.hpp. One thread
-// and one console per process. The reference, with the key table: docs/library.md.
+// and one console per process. What is written is held, and sent when the program waits
+// for a key or a line, at its end, or by termdemo::runtime::flush(). The reference, with
+// the key table: docs/library.md.
 #if __cplusplus < 202002L
 #error "termdemo's headers need C++20 or later: compile with -std=c++20"
 #endif
+#include <chrono>
 #include <cstdint>
+#include <optional>
 
 namespace termdemo::console {
 
@@ -15,6 +19,12 @@ struct StartOptions {
   // before its settings go back; the cursor stays where it is. Off, the colours last set
   // stay in force after the program ends.
   bool default_colours_at_exit = false;
+  // On a terminal, its own interrupt, quit and suspend keys (Ctrl+C, Ctrl+\, Ctrl+Z as it
+  // defines them) keep their meaning in raw mode, whether standard input is the terminal
+  // or not: they end or stop the program by their signal, its settings put back first,
+  // and ReadKey never sees them; on continuing, raw mode and the screen come back. Off,
+  // they arrive as keys 3, 28 and 26.
+  bool signal_keys = false;
 };
 
 // Takes over standard input and output (descriptors 0 and 1) for the rest of the run:
@@ -100,7 +110,21 @@ inline constexpr char kKeyBackspace = 8, kKeyTab = 9, kKeyEnter = 13, kKeyEscape
 // 10 ms); a special key gives 0, then its code on the next call (the key table in
 // docs/library.md; kKeyUp and the others above name them). Codes above 127 come back
 // negative as char: compare with the named keys, or static_cast<unsigned char>(ReadKey())
-// with numbers. 0 at end of input, on every call.
+// with numbers. 0 at end of input, on every call: a 0 is the end exactly when
+// termdemo::runtime::input_ended() is true after it.
 char ReadKey();
+
+// Keys without blocking. Both take from ReadKey's own queue, so no key is seen twice or
+// lost, and both send held output first, even when a key is there already.
+// True when ReadKey would return without waiting for a key to be typed: keys typed
+// ahead (read by the console or still in the terminal), the code owed after a special
+// key's 0, a lone Escape, and the end of input too, so a loop `while (!KeyPressed())`
+// ends. Never waits.
+bool KeyPressed();
+// ReadKey giving up after `timeout`: std::nullopt when no key has come by then (0 or
+// less: only what is there now). A key whose first byte came in time is read whole (its
+// 10 ms pauses may add a little); the code owed after a 0 comes at once. 0 at end of
+// input, as from ReadKey.
+std::optional<char> ReadKeyFor(std::chrono::milliseconds timeout);
 
 }  // namespace termdemo::console

@@ -98,7 +98,9 @@ void write_line(const Items&... items) {
   write(items..., '\n');
 }
 
-// Sends what standard output holds now, without waiting for anything.
+// Sends what standard output holds now, without waiting for anything. Held output
+// otherwise goes out only when the program waits for input or ends, or past 64 KiB: a
+// program that paces its output itself (a sleep between lines) calls this after each.
 void flush();
 
 // The rest of the current input line, without its line end, which stays for
@@ -124,7 +126,12 @@ std::int32_t read_integer();
 // also at end of input, with input_ended() true.
 std::optional<std::int32_t> try_read_integer();
 
-// True once a line read has met the end of standard input.
+// True when the last read of standard input met its end: a line read (read_line,
+// discard_line, read_integer) or a key read (ReadKey, ReadKeyFor, KeyPressed of
+// termdemo/console.hpp). ReadKey's 0 means end of input exactly when input_ended() is
+// true afterwards. Each kind, once at the end, stays there. When standard input is no
+// terminal, line reads take it in large blocks: keys find its end while lines held
+// still come.
 bool input_ended();
 
 }  // namespace termdemo::runtime

@@ -131,6 +131,13 @@ class SendingSource final : public con::ByteSource {
     send_();
     source_.pause();
   }
+  con::Instant now() override { return source_.now(); }
+  Got wait_byte_until(std::uint8_t& byte, con::Instant deadline) override {
+    if (source_.poll_byte(byte)) return Got::kByte;
+    send_();
+    return source_.wait_byte_until(byte, deadline);
+  }
+  Got peek() override { return source_.peek(); }
 
  private:
   TimelineSource source_;

@@ -26,6 +26,25 @@ bool TimelineSource::poll_byte(std::uint8_t& byte) {
   return true;
 }
 
+con::ByteSource::Got TimelineSource::wait_byte_until(std::uint8_t& byte, con::Instant deadline) {
+  ++calls;
+  if (next_ == timeline_.size()) return Got::kEnd;
+  const auto limit = std::chrono::floor<std::chrono::milliseconds>(deadline).count();
+  if (timeline_[next_].at_ms > limit) {
+    now_ms = std::max(now_ms, static_cast<int>(limit));  // below an arrival, so it fits
+    return Got::kNone;
+  }
+  now_ms = std::max(now_ms, timeline_[next_].at_ms);
+  byte = timeline_[next_++].byte;
+  return Got::kByte;
+}
+
+con::ByteSource::Got TimelineSource::peek() {
+  ++calls;
+  if (next_ == timeline_.size()) return Got::kEnd;
+  return timeline_[next_].at_ms <= now_ms ? Got::kByte : Got::kNone;
+}
+
 void TimelineSource::pause() {
   ++calls;
   ++pauses;

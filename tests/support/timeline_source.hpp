@@ -1,6 +1,7 @@
 #pragma once
 // A keyboard on a virtual clock, for the key decoder's tests, fuzzer and benchmark, and an
 // input port on one for the byte source that feeds it: no test waits for a real clock.
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -29,6 +30,10 @@ class TimelineSource final : public con::ByteSource {
   bool wait_byte(std::uint8_t& byte) override;
   bool poll_byte(std::uint8_t& byte) override;
   void pause() override;
+  con::Instant now() override { return std::chrono::milliseconds(now_ms); }
+  // A deadline between two milliseconds counts as the one before.
+  Got wait_byte_until(std::uint8_t& byte, con::Instant deadline) override;
+  Got peek() override;
 
   // From the first arrival again, the clock back at 0.
   void rewind();

@@ -37,6 +37,12 @@ class PiecesDuringPauses final : public con::ByteSource {
   }
   bool poll_byte(std::uint8_t& byte) override { return input_.poll_byte(byte); }
   void pause() override { send_next(); }
+  con::Instant now() override { return input_.now(); }
+  // Typing never keeps a wait waiting: any deadline is met.
+  Got wait_byte_until(std::uint8_t& byte, con::Instant) override {
+    return wait_byte(byte) ? Got::kByte : Got::kEnd;
+  }
+  Got peek() override { return input_.peek(); }
 
  private:
   int open_pipe() {
