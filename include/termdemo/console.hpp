@@ -49,22 +49,39 @@ std::uint8_t ScreenHeight();
 
 // Screen corners, from 1, inclusive. Accepted when 1 <= left <= right <= ScreenWidth()
 // and 1 <= top <= bottom <= ScreenHeight(): output, wrapping, scrolling and clearing
-// then stay inside it, and the cursor goes to its top-left. Anything else is ignored.
-void Window(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom);
+// then stay inside it, and the cursor goes to its top-left. Anything else is ignored,
+// and so is every call after the console's shutdown: false, with nothing changed.
+bool Window(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom);
 
 // Blanks the window in the current attribute (its background shows); the cursor goes to
 // its top-left.
 void ClearWindow();
 
 // The cursor, from 1 at the window's top-left. A position outside the window, 0
-// included, is ignored.
-void GotoXY(std::uint8_t column, std::uint8_t row);
+// included, is ignored, as is a call after the console's shutdown: false, with nothing
+// changed.
+bool GotoXY(std::uint8_t column, std::uint8_t row);
 std::uint8_t WhereX();
 std::uint8_t WhereY();
 
 // Deletes the cursor's row inside the window: the rows below move up and the bottom row
 // comes in blank in the current attribute. The cursor stays.
 void DeleteLine();
+
+// From the cursor to the window's right column blank in the current attribute (its
+// background shows); the cursor stays. Output that is no terminal gets those blanks.
+void ClrEol();
+
+// Inserts a blank row in the current attribute at the cursor's row inside the window: that
+// row and those below move down and the window's bottom row is lost. The cursor stays.
+// Output that is no terminal gets nothing.
+void InsLine();
+
+// The terminal's cursor hidden, or shown, from the next update on (nothing is sent while
+// it already is), and again after a redraw. Every way out shows it again, and so does a
+// stop: it is hidden again on continuing. Nothing on output that is no terminal.
+void HideCursor();
+void ShowCursor();
 
 // The text attribute for what is written from now on; nothing on the screen changes.
 // Bits 0-3 the foreground (0 Black, 1 Blue, 2 Green, 3 Cyan, 4 Red, 5 Magenta, 6 Brown,

@@ -30,6 +30,13 @@ class EventLog : public con::ScreenObserver {
   void on_delete_line(const Screen&, std::uint8_t row) override {
     events.push_back("delete " + std::to_string(row));
   }
+  void on_clear_to_end_of_line(const Screen& s) override {
+    events.push_back("clear to end " + std::to_string(s.cursor_x()) + "," +
+                     std::to_string(s.cursor_y()));
+  }
+  void on_insert_line(const Screen&, std::uint8_t row) override {
+    events.push_back("insert " + std::to_string(row));
+  }
 
   std::vector<std::string> events;
   int puts = 0;
