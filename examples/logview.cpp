@@ -3,6 +3,7 @@
 // quits at once, and with the terminal's own signal keys on, Ctrl+C ends it too.
 #include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <optional>
 #include <string_view>
 #include <termdemo/console.hpp>
@@ -40,7 +41,7 @@ void show_count(unsigned long lines) {
 }
 
 // One made-up line, short enough never to wrap on a 40-column screen.
-void write_line_number(unsigned long n) {
+void write_log_line(unsigned long n) {
   const std::string_view service = kServices[n % std::size(kServices)];
   if (n % 7 == 0) TextColor(kLightRed);
   rt::write(n, ' ', service, n % 7 == 0 ? ": request failed" : ": request served");
@@ -69,7 +70,7 @@ int main() {
     log.enter();
     // A line end before the line, not after: the bottom row stays filled.
     if (lines != 0) rt::write('\n');
-    write_line_number(++lines);
+    write_log_line(++lines);
     log.row = WhereY();
     show_count(lines);
   }
