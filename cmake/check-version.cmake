@@ -10,9 +10,9 @@ function(expect what found wanted)
   endif()
 endfunction()
 
-# Notes gathered for the next release wait under "## Unreleased" above the newest entry.
 file(STRINGS "${NEWS}" headings REGEX "^## ")
-list(REMOVE_ITEM headings "## Unreleased")
+# Changes not yet released gather above the newest release until it is named.
+list(FILTER headings EXCLUDE REGEX "^## Unreleased$")
 list(GET headings 0 newest)
 expect("NEWS.md's newest entry" "${newest}" "## ${VERSION} (${DATE})")
 

@@ -65,6 +65,8 @@ con::Instant arrival(const Arrival& a) {
 }  // namespace
 
 bool TimelinePort::wait(con::Instant deadline) {
+  ++waits;
+  if (ended_) return true;
   if (next_ == timeline_.size()) {
     if (deadline == con::kNoLimit) return ended_ = true;
     advance_to(deadline);
@@ -84,6 +86,7 @@ long TimelinePort::read(char* bytes, std::size_t size) {
   while (n < size && next_ < timeline_.size() && arrival(timeline_[next_]) <= now_) {
     bytes[n++] = static_cast<char>(timeline_[next_++].byte);
   }
+  if (ends_ && next_ == timeline_.size()) ended_ = true;
   if (n > 0) return static_cast<long>(n);
   return ended_ ? 0 : -1;
 }

@@ -54,7 +54,9 @@ class TimelineSource final : public con::ByteSource {
 // last arrival a wait without a limit is the end of input.
 class TimelinePort final : public con::InputPort {
  public:
-  explicit TimelinePort(std::vector<Arrival> timeline) : timeline_(std::move(timeline)) {}
+  // With `ends`, the input ends after the last arrival: a read then finds the end.
+  explicit TimelinePort(std::vector<Arrival> timeline, bool ends = false)
+      : timeline_(std::move(timeline)), ended_(ends && timeline_.empty()), ends_(ends) {}
 
   con::Instant now() override { return now_; }
   bool wait(con::Instant deadline) override;
@@ -68,12 +70,14 @@ class TimelinePort final : public con::InputPort {
 
   int sleeps = 0;
   int steps = 0;  // of the step before each wait or sleep
+  int waits = 0;
 
  private:
   std::vector<Arrival> timeline_;
   std::size_t next_ = 0;
   con::Instant now_{};
   bool ended_ = false;
+  bool ends_ = false;
 };
 
 }  // namespace testsupport

@@ -250,4 +250,24 @@ TEST_F(TextInput, TryReadIntegerAtTheEndOfInput) {
   EXPECT_EQ(rt::try_read_integer(), std::nullopt);
 }
 
+// Keys and lines of a pipe are read apart (lines in large blocks), so keys can find its
+// end while lines held still come: the last read says which.
+TEST_F(TextInput, InputEndedTellsWhatTheLastReadFound) {
+  use({"held", "last"});
+  rt::note_key_read(true);
+  EXPECT_TRUE(rt::input_ended());
+  EXPECT_EQ(rt::read_line(), "held");
+  EXPECT_FALSE(rt::input_ended());
+  rt::note_key_read(false);
+  EXPECT_FALSE(rt::input_ended());
+  rt::discard_line();
+  rt::discard_line();
+  EXPECT_EQ(rt::read_line(), "");
+  EXPECT_TRUE(rt::input_ended());
+  rt::note_key_read(false);
+  EXPECT_FALSE(rt::input_ended());
+  EXPECT_EQ(rt::read_integer(), 0);
+  EXPECT_TRUE(rt::input_ended());
+}
+
 }  // namespace
