@@ -127,11 +127,11 @@ std::int32_t read_integer();
 std::optional<std::int32_t> try_read_integer();
 
 // True when the last read of standard input met its end: a line read (read_line,
-// discard_line, read_integer, try_read_integer) or a key read (ReadKey, ReadKeyFor, KeyPressed of
-// termdemo/console.hpp). ReadKey's 0 means end of input exactly when input_ended() is
-// true afterwards. Each kind, once at the end, stays there. When standard input is no
-// terminal, line reads take it in large blocks: keys find its end while lines held
-// still come.
+// discard_line, read_integer, try_read_integer) or a key read (ReadKey, ReadKeyFor,
+// KeyPressed of termdemo/console.hpp). ReadKey's 0 means end of input exactly when
+// input_ended() is true afterwards. Each kind, once at the end, stays there. When standard
+// input is no terminal, line reads take it in large blocks: keys find its end while lines
+// held still come.
 bool input_ended();
 
 }  // namespace termdemo::runtime
