@@ -1,6 +1,7 @@
 // A log viewer: lines it makes up itself scroll in a window, and a counter above the
 // window keeps count. Waiting for a key with a timeout paces the lines, so q or Escape
 // quits at once, and with the terminal's own signal keys on, Ctrl+C ends it too.
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <iterator>
@@ -48,6 +49,20 @@ void write_log_line(unsigned long n) {
   NormVideo();
 }
 
+// Takes the keys that come until `due`: false when one of them quits. Other keys, however
+// many, do not hold the next line back.
+bool keys_until(std::chrono::steady_clock::time_point due) {
+  for (;;) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(due - std::chrono::steady_clock::now());
+    // Held output goes out before the wait, so each line shows as it comes.
+    const std::optional<char> key = ReadKeyFor(std::max(left, left.zero()));
+    if (!key) return true;
+    if (rt::input_ended() || *key == 'q' || *key == kKeyEscape) return false;
+    if (left <= left.zero()) return true;
+  }
+}
+
 }  // namespace
 
 int main() {
@@ -60,13 +75,7 @@ int main() {
   LogWindow log{bottom};
   unsigned long lines = 0;
   show_count(lines);
-  for (;;) {
-    // Held output goes out before the wait, so each line shows as it comes.
-    const std::optional<char> key = ReadKeyFor(kPace);
-    if (key) {
-      if (rt::input_ended() || *key == 'q' || *key == kKeyEscape) break;
-      continue;
-    }
+  for (auto due = std::chrono::steady_clock::now() + kPace; keys_until(due); due += kPace) {
     log.enter();
     // A line end before the line, not after: the bottom row stays filled.
     if (lines != 0) rt::write('\n');

@@ -333,6 +333,22 @@ TEST_P(LogView, LinesScrollInTheWindowAndTheCounterKeepsCount) {
 
 INSTANTIATE_TEST_SUITE_P(Sizes, LogView, testing::Values(Size{80, 25}, Size{40, 12}), size_name);
 
+// Keys typed faster than the lines come (here every 20 ms, the lines every 100 ms) are
+// taken without holding the log back.
+TEST(LogViewKeys, OtherKeysDoNotHoldTheLinesBack) {
+  PtySession pty({example("logview")});
+  ASSERT_TRUE(pty.wait_for("a line", [&] { return log_count(pty).value_or(0) >= 1; }));
+  const int before = log_count(pty).value_or(0);
+  for (int i = 0; i < 100; ++i) {
+    pty.send("x");
+    pty.pump(milliseconds(20));
+  }
+  // About 20 lines in the 2 s; 3 leaves room for a loaded machine.
+  EXPECT_GE(log_count(pty).value_or(0), before + 3) << pty.screen_dump();
+  pty.send("q");
+  expect_ended_cleanly(pty, {1, 25}, kNormal);
+}
+
 class LogViewQuits : public testing::TestWithParam<QuitKey> {};
 
 TEST_P(LogViewQuits, AtOnceBetweenLines) {
