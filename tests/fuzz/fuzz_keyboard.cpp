@@ -10,11 +10,15 @@
 //  - the keyboard's byte source, which stamps each read with its time and answers pauses
 //    from the stamps, gives the same keys from the same timeline behind an input port,
 //    fresh and after start-up's wait and the second after it; within that second too
-//    where no cursor report can be among the bytes, so the drop's waiting changes nothing.
+//    where no cursor report can be among the bytes, so the drop's waiting changes nothing;
+//  - reads that give up at a deadline and looks that never wait, mixed in with the plain
+//    reads, give the same keys: none seen twice, none lost; a look that finds a key
+//    makes a read with a deadline of now give it, or the end.
 // Input: bytes as typed; 0xFF n is a gap of n ms before the next byte (0xFF 0xFF is the
 // byte 0xFF itself). For the queue alone, each input byte with bit 7 set pushes its low
 // bits, any other pops.
 #include <algorithm>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -290,6 +294,41 @@ void check_key_source(const std::vector<Arrival>& timeline,
   }
 }
 
+// Each step by the key's number: a plain read, a read by a deadline 0 to 24 ms on, or a
+// look; after a read that gave up or a look that found nothing, a plain read.
+void check_mixed_reads(const std::vector<Arrival>& timeline,
+                       const std::vector<std::optional<std::uint8_t>>& want) {
+  testsupport::TimelinePort port(timeline);
+  con::KeySource source(port);
+  con::Keyboard keyboard(source);
+  std::size_t k = 0;
+  bool plain_next = false;
+  for (std::size_t step = 0; k < want.size(); ++step) {
+    check(step <= 3 * want.size() + 3, "mixed reads make no progress", k);
+    std::optional<std::uint8_t> got;
+    const std::size_t kind = plain_next ? 0 : (k + step) % 3;
+    plain_next = false;
+    if (kind == 0) {
+      got = keyboard.next_key();
+    } else if (kind == 1) {
+      got = keyboard.next_key_by(port.now() + std::chrono::milliseconds((step * 7) % 25));
+      if (!got && !keyboard.at_end()) {
+        plain_next = true;
+        continue;
+      }
+    } else {
+      if (!keyboard.key_waiting()) {
+        plain_next = true;
+        continue;
+      }
+      got = keyboard.next_key_by(port.now());
+      check(got || keyboard.at_end(), "a look found a key that a read of now did not get", k);
+    }
+    check(got == want[k], "a mixed read's key differs", k);
+    ++k;
+  }
+}
+
 // The queue against a plain deque.
 void check_queue(const std::uint8_t* data, std::size_t size) {
   con::KeyQueue queue;
@@ -322,6 +361,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const bool no_report = std::none_of(timeline.begin(), timeline.end(),
                                       [](const Arrival& a) { return a.byte == 'R'; });
   if (no_report) check_key_source(timeline, keys, 1500);
+  check_mixed_reads(timeline, keys);
   check_decoder(timeline);
   check_queue(data, size);
   return 0;

@@ -5,7 +5,8 @@
 //   pressed  KeyPressed until a key is there, then every key that is: " |" after each run
 //   timed    ReadKeyFor(second argument, in ms); " t" for each that gives up
 //   flush    no keys: flush(), then a wait outside the library, until a signal ends it
-// A last argument "signal-keys" starts the console with StartOptions::signal_keys.
+// A last argument "signal-keys" starts the console with StartOptions::signal_keys;
+// "signal-keys-later" starts it without, then asks for them with a second start.
 #include <time.h>
 #include <unistd.h>
 
@@ -41,7 +42,9 @@ void nap() {
 int main(int argc, char** argv) {
   if (argc < 2) return 99;
   const std::string_view mode = argv[1];
-  console::start({.signal_keys = std::string_view(argv[argc - 1]) == "signal-keys"});
+  const std::string_view last = argv[argc - 1];
+  console::start({.signal_keys = last == "signal-keys"});
+  if (last == "signal-keys-later") console::start({.signal_keys = true});
   runtime::write("ready");
   if (mode == "echo") {
     while (shown(console::ReadKey())) {

@@ -197,6 +197,15 @@ INSTANTIATE_TEST_SUITE_P(KeysWithoutBlocking, SignalKeys,
                                   (std::get<1>(info.param) ? "_InputAPipe" : "_InputTheTerminal");
                          });
 
+TEST(KeysWithoutBlocking, ASecondStartSwitchesTheSignalKeysOn) {
+  PtySession pty({KEY_PROGRAM_PATH, "echo", "signal-keys-later"});
+  ASSERT_TRUE(row_is(pty, "ready"));
+  EXPECT_TRUE(raw_with_signal_keys(pty.settings_now())) << describe_settings(pty.settings_now());
+  pty.send("\x03");
+  expect_exit(pty, killed_by_signal(SIGINT));
+  EXPECT_TRUE(settings_as_before(pty));
+}
+
 class CtrlZ : public testing::TestWithParam<const char*> {};
 
 // Ctrl+Z stops it with the settings back; continued, raw mode and its screen come back,
