@@ -84,7 +84,8 @@ class ConsoleOutput final : public runtime::OutputDevice {
   }
 
  private:
-  void send_update(bool last) {
+  // Out of line: inlined into write_pieces, its rare flush made every write dearer.
+  [[gnu::noinline]] void send_update(bool last) {
     Busy busy(signals_);
     if (redraw_due()) renderer_.redraw(screen_);
     if (last && ansi_ != nullptr) ansi_->set_cursor_hidden(false);
