@@ -202,13 +202,6 @@ TEST_P(EndOfInput, EndsTheExampleAtOnce) {
 INSTANTIATE_TEST_SUITE_P(Examples, EndOfInput,
                          testing::Values("greet", "marker", "menu", "logview", "form"));
 
-// The cursor's visibility as the terminal was last told it.
-bool cursor_hidden(const PtySession& pty) {
-  const std::string& out = pty.output();
-  const auto hide = out.rfind("\x1b[?25l"), show = out.rfind("\x1b[?25h");
-  return hide != std::string::npos && (show == std::string::npos || show < hide);
-}
-
 // The menu: five items from row 4, column 3, each 20 columns in its colours.
 constexpr int kMenuTop = 4, kMenuLeft = 3, kMenuWidth = 20, kMenuStatusRow = 12;
 const std::vector<std::string> kMenuItems = {"New game", "Load game", "Options", "High scores",
@@ -237,7 +230,7 @@ class Menu : public testing::Test {
 
 TEST_F(Menu, ShowsTheFirstItemHighlightedAndTheCursorHidden) {
   EXPECT_TRUE(text_at(pty_, kMenuLeft, 2, "Main menu", 14));
-  EXPECT_TRUE(cursor_hidden(pty_));
+  EXPECT_FALSE(pty_.cursor_visible());
   // Nothing of an item's colours past its 20 columns.
   EXPECT_TRUE(text_at(pty_, kMenuLeft + kMenuWidth, kMenuTop, " ", kNormal));
 }
@@ -259,7 +252,7 @@ TEST_F(Menu, ArrowsMoveTheHighlight) {
         << escaped(move.keys) << "\n"
         << pty_.screen_dump();
   }
-  EXPECT_TRUE(cursor_hidden(pty_));
+  EXPECT_FALSE(pty_.cursor_visible());
 }
 
 TEST_F(Menu, EnterChoosesTheHighlightedItem) {
@@ -279,7 +272,7 @@ TEST_P(MenuQuits, WithTheSettingsAndTheCursorBack) {
   ASSERT_TRUE(pty.wait_for("the menu", [&] { return highlighted(pty, 0); }));
   pty.send("\x1b[B" + GetParam().key);
   expect_ended_cleanly(pty, {1, kMenuStatusRow + 2}, kNormal);
-  EXPECT_FALSE(cursor_hidden(pty));
+  EXPECT_TRUE(pty.cursor_visible());
   EXPECT_TRUE(highlighted(pty, 1)) << "the menu stays on the screen";
 }
 
