@@ -13,6 +13,11 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/behaviour.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT program)
 install(FILES ${PROJECT_SOURCE_DIR}/docs/library.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs COMPONENT development)
+# The example programs with their CMake project and Makefile, to copy and build.
+set(termdemo_examples CMakeLists.txt Makefile greet.cpp marker.cpp menu.cpp logview.cpp form.cpp)
+list(TRANSFORM termdemo_examples PREPEND ${PROJECT_SOURCE_DIR}/examples/)
+install(FILES ${termdemo_examples} DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples
+        COMPONENT development)
 
 # The package config that lets another project use the installed console library:
 #   find_package(termdemo CONFIG REQUIRED)

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "termdemo/console.hpp"
+
 namespace termdemo::console {
 
 // A text attribute: bits 0-2 the colour, bit 3 bright (foregrounds 8 to 15), bits 4-6
@@ -15,7 +17,7 @@ inline constexpr std::uint8_t kBright = 0x08;
 inline constexpr std::uint8_t kForegroundMask = kColourMask | kBright;
 inline constexpr std::uint8_t kBackgroundMask = 0x70;
 inline constexpr int kBackgroundShift = 4;
-inline constexpr std::uint8_t kBlink = 0x80;
+// Bit 7, blink, is the installed header's kBlink.
 
 // What the terminal's default rendition shows: light grey on black, no blink.
 inline constexpr std::uint8_t kDefaultAttr = 7;

@@ -69,21 +69,35 @@ class ConsoleOutput final : public runtime::OutputDevice {
       Renderer::TailRoom room;
       signals_.terminal().write_out(renderer_.fault_tail(screen_, room));
     }
+    show_cursor_from_handler();
     if (ansi_ != nullptr && signals_.first_exit_reset()) {
       Renderer::TailRoom room;
       signals_.terminal().write_out(AnsiRenderer::rendition_reset(room));
     }
   }
 
+  // From a signal handler: on a way out, and before a stop, the cursor the program hid.
+  void show_cursor_from_handler() const {
+    if (ansi_ == nullptr || !signals_.take_cursor_may_be_hidden()) return;
+    Renderer::TailRoom room;
+    signals_.terminal().write_out(AnsiRenderer::cursor_show(room));
+  }
+
  private:
-  void send_update(bool last) {
+  // Out of line: inlined into write_pieces, its rare flush made every write dearer.
+  [[gnu::noinline]] void send_update(bool last) {
     Busy busy(signals_);
     if (redraw_due()) renderer_.redraw(screen_);
+    if (last && ansi_ != nullptr) ansi_->set_cursor_hidden(false);
     renderer_.prepare_flush(screen_);
     if (last && ansi_ != nullptr && signals_.first_exit_reset()) ansi_->reset_rendition();
     if (renderer_.pending().empty()) return;
+    // A handler that comes while the hide goes out must know to show the cursor again.
+    const bool hidden = ansi_ != nullptr && ansi_->cursor_hidden();
+    if (hidden) signals_.set_cursor_may_be_hidden(true);
     signals_.terminal().write_out(renderer_.pending());
     renderer_.mark_sent();
+    if (!hidden) signals_.set_cursor_may_be_hidden(false);
   }
 
   // After a continue or any number of resizes: one redraw, for the size the terminal has
@@ -190,7 +204,10 @@ void shut_down() {
 // While stopped the terminal has its own settings back; the screen is drawn again by the
 // waiting code, woken through the pipe, or by the next flush.
 void before_stop() {
-  if (Console* const c = the_console) c->signals.terminal().suspend();
+  Console* const c = the_console;
+  if (c == nullptr) return;
+  if (!c->ended) c->output.show_cursor_from_handler();
+  c->signals.terminal().suspend();
 }
 
 void after_continue() {
@@ -317,8 +334,8 @@ std::optional<char> ReadKeyFor(std::chrono::milliseconds timeout) {
   return std::nullopt;
 }
 
-void GotoXY(std::uint8_t column, std::uint8_t row) {
-  if (running()) room().screen.go_to(column, row);
+bool GotoXY(std::uint8_t column, std::uint8_t row) {
+  return running() && room().screen.go_to(column, row);
 }
 
 std::uint8_t WhereX() {
@@ -337,8 +354,38 @@ void DeleteLine() {
   room().screen.delete_line();
 }
 
-void Window(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom) {
-  if (running()) room().screen.set_window(Rect{left, top, right, bottom});
+bool Window(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom) {
+  return running() && room().screen.set_window(Rect{left, top, right, bottom});
+}
+
+// Clearing to the end of the line, inserting a line, the cursor's visibility.
+void ClrEol() {
+  if (!running()) return;
+  Busy busy(room().signals);
+  room().screen.clear_to_end_of_line();
+}
+
+void InsLine() {
+  if (!running()) return;
+  Busy busy(room().signals);
+  room().screen.insert_line();
+}
+
+namespace {
+
+// Only a terminal has a cursor to hide.
+void want_cursor_hidden(bool hidden) {
+  if (running() && room().renderer == &room().ansi) room().ansi.set_cursor_hidden(hidden);
+}
+
+}  // namespace
+
+void HideCursor() {
+  want_cursor_hidden(true);
+}
+
+void ShowCursor() {
+  want_cursor_hidden(false);
 }
 
 namespace {

@@ -14,9 +14,13 @@
 //                                30-37/39 foreground, 40-47/49 background
 //   ED       ESC [ 2 J           erase the whole screen (in the current background)
 //   ECH      ESC [ n X           erase n characters from the cursor: rows of a smaller
-//                                window, and the blank end of a row redrawn there
+//                                window, the blank end of a row redrawn there, and the rest
+//                                of a row up to the window's right column
 //   DL       ESC [ M             delete the cursor's line, for a window as wide as the
 //                                terminal
+//   IL       ESC [ L             insert a line at the cursor's, for such a window
+//   DECTCEM  ESC [ ? 25 l        hide the cursor, once the program asks, at the end of an
+//            ESC [ ? 25 h        update; show it again, on every way out and while stopped
 //   DECSTBM  ESC [ t ; b r       scrolling region for such a window when it is not the
 //            ESC [ r             terminal's full height, set and reset around the one move
 //                                (both home the cursor)
@@ -100,6 +104,18 @@ void ech(std::string& out, unsigned count) {
 
 void dl(std::string& out) {
   csi(out, {}, 'M');
+}
+
+void il(std::string& out) {
+  csi(out, {}, 'L');
+}
+
+// Private parameters, which the other emitters do not take.
+constexpr std::string_view kCursorShow = "\x1b[?25h";
+constexpr std::string_view kCursorHide = "\x1b[?25l";
+
+void dectcem(std::string& out, bool hidden) {
+  out.append(hidden ? kCursorHide : kCursorShow);
 }
 
 void decstbm(std::string& out, std::uint8_t top, std::uint8_t bottom) {
@@ -237,6 +253,12 @@ std::string_view AnsiRenderer::rendition_reset(TailRoom& room) {
   return {room.data(), static_cast<std::size_t>(end - room.data())};
 }
 
+std::string_view AnsiRenderer::cursor_show(TailRoom& room) {
+  static_assert(sizeof(TailRoom) >= kCursorShow.size());
+  kCursorShow.copy(room.data(), kCursorShow.size());
+  return {room.data(), kCursorShow.size()};
+}
+
 void AnsiRenderer::show_attr(std::uint8_t attr) {
   if (attr == shown_attr_) return;
   sgr_change(out(), shown_attr_, attr);
@@ -267,6 +289,9 @@ void AnsiRenderer::close_open_character() {
 void AnsiRenderer::prepare_flush(const Screen& screen) {
   close_open_character();
   move_to(cursor_shown(screen));
+  if (terminal_cursor_hidden_ == cursor_hidden_) return;
+  dectcem(out(), cursor_hidden_);
+  terminal_cursor_hidden_ = cursor_hidden_;
 }
 
 void AnsiRenderer::move_to(std::uint8_t x, std::uint8_t y) {
@@ -401,6 +426,8 @@ void AnsiRenderer::redraw(const Screen& screen) {
   shown_attr_ = kDefaultAttr;
   tx_ = 1;
   ty_ = 1;
+  // A program that never hid the cursor sends nothing for it.
+  if (cursor_hidden_ || terminal_cursor_hidden_ != false) terminal_cursor_hidden_.reset();
   const int width = shown_columns(screen);
   for (int y = 1; y <= shown_rows(screen); ++y) {
     const auto row = static_cast<std::uint8_t>(y);
@@ -434,7 +461,8 @@ bool AnsiRenderer::rows_move_on_terminal(const Screen& screen) const {
   return w.left == 1 && w.right == screen.width() && !wider(screen) && w.top < bottom_shown(screen);
 }
 
-void AnsiRenderer::move_rows_on_terminal(const Screen& screen, std::uint8_t row, Emitter last) {
+void AnsiRenderer::move_rows_on_terminal(const Screen& screen, std::uint8_t row, Emitter last,
+                                         bool refill) {
   const Rect& w = screen.window();
   // A window that goes on below a shorter terminal moves in the rows the terminal has.
   const auto bottom = static_cast<std::uint8_t>(bottom_shown(screen));
@@ -454,7 +482,7 @@ void AnsiRenderer::move_rows_on_terminal(const Screen& screen, std::uint8_t row,
     ty_ = 1;
   }
   // The terminal brought a blank into its last row; the model has the row from below.
-  if (bottom != w.bottom) redraw_row(screen, bottom);
+  if (refill && bottom != w.bottom) redraw_row(screen, bottom);
 }
 
 void AnsiRenderer::on_scroll(const Screen& screen) {
@@ -488,6 +516,24 @@ void AnsiRenderer::on_delete_line(const Screen& screen, std::uint8_t row) {
   redraw_rows(screen, row);
 }
 
+void AnsiRenderer::on_clear_to_end_of_line(const Screen& screen) {
+  const int right = std::min<int>(screen.window().right, shown_columns(screen));
+  const std::uint8_t x = screen.cursor_x(), y = screen.cursor_y();
+  if (y > shown_rows(screen) || x > right) return;
+  // The terminal erases in its current background, and the cursor stays.
+  move_to(x, y);
+  show_attr(screen.attr());
+  ech(out(), static_cast<unsigned>(right - x + 1));
+}
+
+void AnsiRenderer::on_insert_line(const Screen& screen, std::uint8_t row) {
+  if (rows_move_on_terminal(screen) && row <= bottom_shown(screen)) {
+    move_rows_on_terminal(screen, row, il, false);
+    return;
+  }
+  redraw_rows(screen, row);
+}
+
 // For callers other than the console's output, which makes its own to have it inline.
 template void Screen::write_pieces<PlainRenderer>(std::span<const std::string_view>,
                                                   PlainRenderer&);
@@ -515,6 +561,10 @@ void PlainRenderer::on_scroll(const Screen& screen) {
     append_row(screen, static_cast<std::uint8_t>(row));
     if (row != w.bottom) out_.push_back('\n');
   }
+}
+
+void PlainRenderer::on_clear_to_end_of_line(const Screen& screen) {
+  out_.append(static_cast<std::size_t>(screen.window().right - screen.cursor_x()) + 1, ' ');
 }
 
 void PlainRenderer::on_clear(const Screen& screen) {

@@ -83,7 +83,16 @@ class AnsiRenderer final : public Renderer {
   void on_scroll(const Screen& screen) override;
   void on_clear(const Screen& screen) override;
   void on_delete_line(const Screen& screen, std::uint8_t row) override;
+  void on_clear_to_end_of_line(const Screen& screen) override;
+  void on_insert_line(const Screen& screen, std::uint8_t row) override;
   void prepare_flush(const Screen& screen) override;
+
+  // The program's wish for the terminal's cursor, sent with the next update and again after
+  // a redraw; nothing is sent while it is what the terminal shows.
+  void set_cursor_hidden(bool hidden) { cursor_hidden_ = hidden; }
+  bool cursor_hidden() const { return cursor_hidden_; }
+  // The cursor shown again, built in `room`, for a signal handler.
+  static std::string_view cursor_show(TailRoom& room);
 
   // What the terminal shows; unknown after bytes whose effect on it we cannot predict.
   void set_terminal_cursor(std::uint8_t x, std::uint8_t y) {
@@ -134,14 +143,21 @@ class AnsiRenderer final : public Renderer {
   // Row `row` to the window's bottom up one row, by the terminal, in a scrolling region
   // when the window is not the terminal's full height; on a shorter terminal down to its
   // last row, which is then drawn from the model. `last` sends what does it.
+  // `refill` is whether that last row is then drawn: not after an insertion, which pushes
+  // the row below it out of sight.
   using Emitter = void (*)(std::string& out);
-  void move_rows_on_terminal(const Screen& screen, std::uint8_t row, Emitter last);
+  void move_rows_on_terminal(const Screen& screen, std::uint8_t row, Emitter last,
+                             bool refill = true);
 
   std::uint8_t shown_attr_;
   bool terminal_taller_ = false;
   bool terminal_wider_ = false;
   unsigned terminal_columns_ = 0, terminal_rows_ = 0;  // 0: as the model
   std::optional<std::uint8_t> tx_, ty_;
+  // Wanted, and what the terminal shows once the pending bytes are out; unknown after a
+  // redraw, which follows a stop (where the cursor was shown) or a resize (where it was not).
+  bool cursor_hidden_ = false;
+  std::optional<bool> terminal_cursor_hidden_ = false;
   // A multi-byte character not yet whole: its bytes so far are the last in the buffer, the
   // first at (x, y); it takes `left` more, the next from `low` to `high`. `edge` is the
   // last column the terminal shows.
@@ -164,6 +180,10 @@ class PlainRenderer final : public Renderer {
   void on_scroll(const Screen& screen) override;
   void on_clear(const Screen& screen) override;
   void on_delete_line(const Screen&, std::uint8_t) override {}
+  // The blanks, as a smaller window's clear writes them; an insertion, like a deletion,
+  // writes nothing.
+  void on_clear_to_end_of_line(const Screen& screen) override;
+  void on_insert_line(const Screen&, std::uint8_t) override {}
   void prepare_flush(const Screen&) override {}
   // A file keeps what it was given.
   void redraw(const Screen&) override {}

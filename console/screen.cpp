@@ -16,6 +16,8 @@ class NullObserver final : public ScreenObserver {
   void on_scroll(const Screen&) override {}
   void on_clear(const Screen&) override {}
   void on_delete_line(const Screen&, std::uint8_t) override {}
+  void on_clear_to_end_of_line(const Screen&) override {}
+  void on_insert_line(const Screen&, std::uint8_t) override {}
 };
 NullObserver null_observer;
 
@@ -86,6 +88,17 @@ void Screen::move_rows_up(std::uint8_t from_row) {
   blank_rows(window_.bottom, window_.bottom);
 }
 
+void Screen::move_rows_down(std::uint8_t from_row) {
+  const std::size_t span = static_cast<std::size_t>(window_.right - window_.left) + 1;
+  // Bottom first, so each row is read before it is overwritten.
+  for (std::uint8_t row = window_.bottom; row > from_row; --row) {
+    const std::size_t to = index(window_.left, row);
+    std::memcpy(chars_.data() + to, chars_.data() + to - width_, span);
+    copy_attrs(row, static_cast<std::uint8_t>(row - 1));
+  }
+  blank_rows(from_row, from_row);
+}
+
 void Screen::blank_rows(std::uint8_t top, std::uint8_t bottom) {
   const std::size_t span = static_cast<std::size_t>(window_.right - window_.left) + 1;
   if (span == width_) {
@@ -134,6 +147,17 @@ bool Screen::go_to(std::uint8_t column, std::uint8_t row) {
 void Screen::delete_line() {
   move_rows_up(y_);
   observer_->on_delete_line(*this, y_);
+}
+
+void Screen::clear_to_end_of_line() {
+  std::memset(chars_.data() + index(x_, y_), ' ', static_cast<std::size_t>(window_.right - x_) + 1);
+  set_attrs(y_, x_, window_.right, attr_);
+  observer_->on_clear_to_end_of_line(*this);
+}
+
+void Screen::insert_line() {
+  move_rows_down(y_);
+  observer_->on_insert_line(*this, y_);
 }
 
 }  // namespace termdemo::console

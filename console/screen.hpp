@@ -46,6 +46,12 @@ class ScreenObserver {
   virtual void on_clear(const Screen& screen) = 0;
   // Rows `row` to the window's bottom moved up one row inside the window.
   virtual void on_delete_line(const Screen& screen, std::uint8_t row) = 0;
+  // The cursor's row from its column to the window's right was blanked in the current
+  // attribute.
+  virtual void on_clear_to_end_of_line(const Screen& screen) = 0;
+  // Rows `row` to the window's bottom moved down one row inside the window; `row` is blank
+  // in the current attribute.
+  virtual void on_insert_line(const Screen& screen, std::uint8_t row) = 0;
 };
 
 class Screen {
@@ -88,6 +94,9 @@ class Screen {
   // Window-relative; false, and nothing changed, when outside the window.
   bool go_to(std::uint8_t column, std::uint8_t row);
   void delete_line();
+  // The cursor stays in both.
+  void clear_to_end_of_line();
+  void insert_line();
 
  private:
   std::size_t index(std::uint8_t x, std::uint8_t y) const {
@@ -102,6 +111,8 @@ class Screen {
   // Into the cells from the cursor on; the cursor stays.
   void place(std::string_view text);
   void move_rows_up(std::uint8_t from_row);
+  // Rows `from_row` to the one above the window's bottom down one row; `from_row` blank.
+  void move_rows_down(std::uint8_t from_row);
   // Blanks in the current attribute from the window's left to its right column.
   void blank_rows(std::uint8_t top, std::uint8_t bottom);
 

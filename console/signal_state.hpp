@@ -59,6 +59,11 @@ class SignalState {
   void set_reset_at_exit(bool on) { reset_at_exit_ = on; }
   bool first_exit_reset() { return reset_at_exit_ && !exit_reset_sent_.exchange(true); }
 
+  // The terminal may show the cursor hidden: set before a hide goes out, cleared once a show
+  // has. True once per set, for whichever way out or stop comes first to show it again.
+  void set_cursor_may_be_hidden(bool may) { cursor_may_be_hidden_ = may; }
+  bool take_cursor_may_be_hidden() { return cursor_may_be_hidden_.exchange(false); }
+
  private:
   static_assert(std::atomic<unsigned>::is_always_lock_free &&
                 std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free);
@@ -70,6 +75,7 @@ class SignalState {
   std::atomic<bool> fault_output_sent_{false};
   std::atomic<bool> reset_at_exit_{false};
   std::atomic<bool> exit_reset_sent_{false};
+  std::atomic<bool> cursor_may_be_hidden_{false};
 };
 
 }  // namespace termdemo::console

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <optional>
 
 #include "runtime/devices.hpp"
 #include "runtime/fd_io.hpp"
@@ -123,22 +124,38 @@ void discard_line() {
   io_check();
 }
 
+namespace {
+
+// The next number text, taken from the current line; nullopt at end of input.
+std::optional<IntegerText> take_number_text() {
+  if (!skip_separators()) return std::nullopt;
+  // The character that ends the number text, or whatever follows its 255th character,
+  // stays for the next read or discard.
+  const std::string_view rest = std::string_view(current.text).substr(current.pos);
+  const auto end = rest.begin() + std::min(rest.size(), kMaxNumberText);
+  const auto length =
+      static_cast<std::size_t>(std::find_if(rest.begin(), end, is_separator) - rest.begin());
+  current.pos += length;
+  return integer_from_text(rest.substr(0, length));
+}
+
+}  // namespace
+
 std::int32_t read_integer() {
   std::int32_t value = 0;
-  if (skip_separators()) {
-    // The character that ends the number text, or whatever follows its 255th character,
-    // stays for the next read or discard.
-    const std::string_view rest = std::string_view(current.text).substr(current.pos);
-    const auto end = rest.begin() + std::min(rest.size(), kMaxNumberText);
-    const auto length =
-        static_cast<std::size_t>(std::find_if(rest.begin(), end, is_separator) - rest.begin());
-    current.pos += length;
-    const IntegerText read = integer_from_text(rest.substr(0, length));
-    if (read.error != 0) set_io_error(read.error);
-    value = read.value;
+  if (const auto read = take_number_text()) {
+    if (read->error != 0) set_io_error(read->error);
+    value = read->value;
   }
   io_check();
   return value;
+}
+
+std::optional<std::int32_t> try_read_integer() {
+  const auto read = take_number_text();
+  io_check();
+  if (!read || read->error != 0) return std::nullopt;
+  return read->value;
 }
 
 void note_key_read(bool at_end) {

@@ -49,22 +49,39 @@ std::uint8_t ScreenHeight();
 
 // Screen corners, from 1, inclusive. Accepted when 1 <= left <= right <= ScreenWidth()
 // and 1 <= top <= bottom <= ScreenHeight(): output, wrapping, scrolling and clearing
-// then stay inside it, and the cursor goes to its top-left. Anything else is ignored.
-void Window(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom);
+// then stay inside it, and the cursor goes to its top-left. Anything else is ignored,
+// and so is every call after the console's shutdown: false, with nothing changed.
+bool Window(std::uint8_t left, std::uint8_t top, std::uint8_t right, std::uint8_t bottom);
 
 // Blanks the window in the current attribute (its background shows); the cursor goes to
 // its top-left.
 void ClearWindow();
 
 // The cursor, from 1 at the window's top-left. A position outside the window, 0
-// included, is ignored.
-void GotoXY(std::uint8_t column, std::uint8_t row);
+// included, is ignored, as is a call after the console's shutdown: false, with nothing
+// changed.
+bool GotoXY(std::uint8_t column, std::uint8_t row);
 std::uint8_t WhereX();
 std::uint8_t WhereY();
 
 // Deletes the cursor's row inside the window: the rows below move up and the bottom row
 // comes in blank in the current attribute. The cursor stays.
 void DeleteLine();
+
+// From the cursor to the window's right column blank in the current attribute (its
+// background shows); the cursor stays. Output that is no terminal gets those blanks.
+void ClrEol();
+
+// Inserts a blank row in the current attribute at the cursor's row inside the window: that
+// row and those below move down and the window's bottom row is lost. The cursor stays.
+// Output that is no terminal gets nothing.
+void InsLine();
+
+// The terminal's cursor hidden, or shown, from the next update on (nothing is sent while
+// it already is), and again after a redraw. Every way out shows it again, and so does a
+// stop: it is hidden again on continuing. Nothing on output that is no terminal.
+void HideCursor();
+void ShowCursor();
 
 // The text attribute for what is written from now on; nothing on the screen changes.
 // Bits 0-3 the foreground (0 Black, 1 Blue, 2 Green, 3 Cyan, 4 Red, 5 Magenta, 6 Brown,
@@ -84,12 +101,34 @@ void LowVideo();
 // Back to 7: light grey on black, no blink.
 void NormVideo();
 
+// The colours by name, for TextColor and TextBackground (a background takes kBlack to
+// kLightGrey only), and blink to add to a foreground: TextColor(kRed + kBlink).
+inline constexpr std::uint8_t kBlack = 0, kBlue = 1, kGreen = 2, kCyan = 3, kRed = 4, kMagenta = 5,
+                              kBrown = 6, kLightGrey = 7, kDarkGrey = 8, kLightBlue = 9,
+                              kLightGreen = 10, kLightCyan = 11, kLightRed = 12, kLightMagenta = 13,
+                              kYellow = 14, kWhite = 15, kBlink = 128;
+
+// The keys by name, as char so that they compare with what ReadKey gives:
+// ReadKey() == kKeyF11 matches F11 although its code, 133, is negative as char.
+// A special key's code comes on the call after the one that gave 0.
+inline constexpr char kKeyUp = 72, kKeyDown = 80, kKeyLeft = 75, kKeyRight = 77, kKeyHome = 71,
+                      kKeyEnd = 79, kKeyPageUp = 73, kKeyPageDown = 81, kKeyInsert = 82,
+                      kKeyDelete = 83;
+inline constexpr char kKeyF1 = 59, kKeyF2 = 60, kKeyF3 = 61, kKeyF4 = 62, kKeyF5 = 63, kKeyF6 = 64,
+                      kKeyF7 = 65, kKeyF8 = 66, kKeyF9 = 67, kKeyF10 = 68,
+                      kKeyF11 = static_cast<char>(133), kKeyF12 = static_cast<char>(134),
+                      kKeyF13 = 86, kKeyF14 = 87, kKeyF15 = 88, kKeyF16 = 89, kKeyF17 = 90,
+                      kKeyF18 = 91, kKeyF19 = 92, kKeyF20 = 93;
+// Ordinary keys, given at once (Backspace whether the terminal sends 8 or 127).
+inline constexpr char kKeyBackspace = 8, kKeyTab = 9, kKeyEnter = 13, kKeyEscape = 27;
+
 // One key, without echo, after waiting as long as it takes. An ordinary key gives its
 // byte (Enter 13, Backspace 8, Tab 9, Ctrl+A to Ctrl+Z 1 to 26, Escape alone 27 after
 // 10 ms); a special key gives 0, then its code on the next call (the key table in
-// docs/library.md). Codes above 127 come back negative as char: compare
-// static_cast<unsigned char>(ReadKey()). 0 at end of input, on every call: a 0 is the
-// end exactly when termdemo::runtime::input_ended() is true after it.
+// docs/library.md; kKeyUp and the others above name them). Codes above 127 come back
+// negative as char: compare with the named keys, or static_cast<unsigned char>(ReadKey())
+// with numbers. 0 at end of input, on every call: a 0 is the end exactly when
+// termdemo::runtime::input_ended() is true after it.
 char ReadKey();
 
 // Keys without blocking. Both take from ReadKey's own queue, so no key is seen twice or

@@ -12,6 +12,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -119,12 +120,18 @@ void discard_line();
 // check. 0 at end of input.
 std::int32_t read_integer();
 
+// read_integer() for a program that asks again: the same rules and the same text taken,
+// but a text that is no number in range gives std::nullopt and records no error, so the
+// program goes on; what ended the text stays for the next read, as there. std::nullopt
+// also at end of input, with input_ended() true.
+std::optional<std::int32_t> try_read_integer();
+
 // True when the last read of standard input met its end: a line read (read_line,
-// discard_line, read_integer) or a key read (ReadKey, ReadKeyFor, KeyPressed of
-// termdemo/console.hpp). ReadKey's 0 means end of input exactly when input_ended() is
-// true afterwards. Each kind, once at the end, stays there. When standard input is no
-// terminal, line reads take it in large blocks: keys find its end while lines held
-// still come.
+// discard_line, read_integer, try_read_integer) or a key read (ReadKey, ReadKeyFor,
+// KeyPressed of termdemo/console.hpp). ReadKey's 0 means end of input exactly when
+// input_ended() is true afterwards. Each kind, once at the end, stays there. When standard
+// input is no terminal, line reads take it in large blocks: keys find its end while lines
+// held still come.
 bool input_ended();
 
 }  // namespace termdemo::runtime

@@ -2,6 +2,8 @@
 // screens of several sizes, and the terminal's settings as before once they have ended.
 // TERMDEMO_EXAMPLES_DIR names the directory of the programs when they are not the ones
 // built beside this test.
+#include <signal.h>
+
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -182,6 +184,235 @@ TEST_P(MarkerQuits, WithTheSettingsAndColoursBack) {
 INSTANTIATE_TEST_SUITE_P(Keys, MarkerQuits,
                          testing::Values(QuitKey{"q", "q"}, QuitKey{"Escape", "\x1b"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Each example ends at once, with status 0 and the settings back, when its input is at
+// its end from the start: no loop spins on the 0 that every read then gives.
+class EndOfInput : public testing::TestWithParam<std::string> {};
+
+TEST_P(EndOfInput, EndsTheExampleAtOnce) {
+  PtyOptions options;
+  options.stdin_path = "/dev/null";
+  PtySession pty({example(GetParam())}, options);
+  int status = 0;
+  ASSERT_TRUE(pty.wait_exit(&status));
+  EXPECT_EQ(describe_status(status), "exit status 0") << pty.screen_dump();
+  EXPECT_TRUE(settings_as_before(pty));
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, EndOfInput,
+                         testing::Values("greet", "marker", "menu", "logview", "form"));
+
+// The menu: five items from row 4, column 3, each 20 columns in its colours.
+constexpr int kMenuTop = 4, kMenuLeft = 3, kMenuWidth = 20, kMenuStatusRow = 12;
+const std::vector<std::string> kMenuItems = {"New game", "Load game", "Options", "High scores",
+                                             "Quit"};
+
+testing::AssertionResult highlighted(const PtySession& pty, std::size_t chosen) {
+  for (std::size_t i = 0; i < kMenuItems.size(); ++i) {
+    std::string text = " " + kMenuItems[i];
+    text.resize(kMenuWidth, ' ');
+    const auto shown = text_at(pty, kMenuLeft, kMenuTop + static_cast<int>(i), text,
+                               i == chosen ? kWhiteOnBlue : kNormal);
+    if (!shown) return shown;
+  }
+  return testing::AssertionSuccess();
+}
+
+class Menu : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(pty_.wait_for("the menu", [&] {
+      return pty_.row_text(kMenuStatusRow).ends_with("q or Escape quits.") && highlighted(pty_, 0);
+    }));
+  }
+  PtySession pty_{{example("menu")}};
+};
+
+TEST_F(Menu, ShowsTheFirstItemHighlightedAndTheCursorHidden) {
+  EXPECT_TRUE(text_at(pty_, kMenuLeft, 2, "Main menu", 14));
+  EXPECT_FALSE(pty_.cursor_visible());
+  // Nothing of an item's colours past its 20 columns.
+  EXPECT_TRUE(text_at(pty_, kMenuLeft + kMenuWidth, kMenuTop, " ", kNormal));
+}
+
+TEST_F(Menu, ArrowsMoveTheHighlight) {
+  struct Move {
+    const char* keys;
+    std::size_t chosen;
+  };
+  // Each from where the one before left it; Up from the first item wraps to the last.
+  const Move moves[] = {
+      {"\x1b[B", 1}, {"\x1b[B\x1bOB", 3}, {"\x1b[A", 2},  {"\x1b[H", 0},
+      {"\x1b[A", 4}, {"\x1b[B", 0},       {"\x1b[4~", 4}, {"x\x1b[1~", 0},
+  };
+  for (const Move& move : moves) {
+    pty_.send(move.keys);
+    EXPECT_TRUE(
+        pty_.wait_for("the highlight moved", [&] { return highlighted(pty_, move.chosen); }))
+        << escaped(move.keys) << "\n"
+        << pty_.screen_dump();
+  }
+  EXPECT_FALSE(pty_.cursor_visible());
+}
+
+TEST_F(Menu, EnterChoosesTheHighlightedItem) {
+  pty_.send("\x1b[B\x1b[B\r");
+  ASSERT_TRUE(pty_.wait_for("the choice", [&] {
+    return pty_.row_text(kMenuStatusRow) == "  Options chosen.";
+  })) << pty_.screen_dump();
+  // Choosing Quit ends the menu like q.
+  pty_.send("\x1b[4~\r");
+  expect_ended_cleanly(pty_, {1, kMenuStatusRow + 2}, kNormal);
+}
+
+class MenuQuits : public testing::TestWithParam<QuitKey> {};
+
+TEST_P(MenuQuits, WithTheSettingsAndTheCursorBack) {
+  PtySession pty({example("menu")});
+  ASSERT_TRUE(pty.wait_for("the menu", [&] { return highlighted(pty, 0); }));
+  pty.send("\x1b[B" + GetParam().key);
+  expect_ended_cleanly(pty, {1, kMenuStatusRow + 2}, kNormal);
+  EXPECT_TRUE(pty.cursor_visible());
+  EXPECT_TRUE(highlighted(pty, 1)) << "the menu stays on the screen";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, MenuQuits,
+                         testing::Values(QuitKey{"q", "q"}, QuitKey{"Escape", "\x1b"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The log viewer: its counter on row 1, the log from row 3 to the third row from the
+// bottom, the help on the last.
+std::optional<int> log_count(const PtySession& pty) {
+  const std::string prefix = "Log viewer   lines: ";
+  const std::string row = pty.row_text(1);
+  if (!row.starts_with(prefix) || row.size() == prefix.size()) return std::nullopt;
+  return std::stoi(row.substr(prefix.size()));
+}
+
+// A counter past the window's height, and the log's rows the lines up to it: the newest
+// at the window's bottom, the ones before it above, nothing outside the window.
+testing::AssertionResult log_scrolled(const PtySession& pty) {
+  const int bottom = pty.rows() - 2, height = bottom - 2;
+  const auto count = log_count(pty);
+  if (!count || *count <= height + 2) return testing::AssertionFailure() << "not yet scrolled";
+  for (int row = 3; row <= bottom; ++row) {
+    const std::string want = std::to_string(*count - (bottom - row)) + " ";
+    if (!pty.row_text(row).starts_with(want)) {
+      return testing::AssertionFailure() << "row " << row << " is not line " << want;
+    }
+  }
+  if (!pty.row_text(2).empty() || !pty.row_text(bottom + 1).empty()) {
+    return testing::AssertionFailure() << "a line outside the window";
+  }
+  return testing::AssertionSuccess();
+}
+
+class LogView : public testing::TestWithParam<Size> {};
+
+TEST_P(LogView, LinesScrollInTheWindowAndTheCounterKeepsCount) {
+  const Size size = GetParam();
+  PtySession pty({example("logview")}, sized(size.cols, size.rows));
+  ASSERT_TRUE(pty.wait_for(
+      "the log scrolled", [&] { return log_scrolled(pty); }, milliseconds(30000)))
+      << pty.screen_dump();
+  EXPECT_TRUE(text_at(pty, 1, 1, "Log viewer   lines: ", 14));
+  EXPECT_EQ(pty.row_text(size.rows), "q or Escape quits, Ctrl+C too");
+  // The counter goes on while no key comes.
+  const int seen = log_count(pty).value_or(0);
+  ASSERT_TRUE(pty.wait_for("more lines", [&] { return log_count(pty).value_or(0) > seen + 2; }));
+  pty.send("q");
+  expect_ended_cleanly(pty, {1, size.rows}, kNormal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, LogView, testing::Values(Size{80, 25}, Size{40, 12}), size_name);
+
+// Keys typed faster than the lines come (here every 20 ms, the lines every 100 ms) are
+// taken without holding the log back.
+TEST(LogViewKeys, OtherKeysDoNotHoldTheLinesBack) {
+  PtySession pty({example("logview")});
+  ASSERT_TRUE(pty.wait_for("a line", [&] { return log_count(pty).value_or(0) >= 1; }));
+  const int before = log_count(pty).value_or(0);
+  for (int i = 0; i < 100; ++i) {
+    pty.send("x");
+    pty.pump(milliseconds(20));
+  }
+  // About 20 lines in the 2 s; 3 leaves room for a loaded machine.
+  EXPECT_GE(log_count(pty).value_or(0), before + 3) << pty.screen_dump();
+  pty.send("q");
+  expect_ended_cleanly(pty, {1, 25}, kNormal);
+}
+
+class LogViewQuits : public testing::TestWithParam<QuitKey> {};
+
+TEST_P(LogViewQuits, AtOnceBetweenLines) {
+  PtySession pty({example("logview")});
+  ASSERT_TRUE(pty.wait_for("a line", [&] { return log_count(pty).value_or(0) >= 2; }));
+  pty.send(GetParam().key);
+  expect_ended_cleanly(pty, {1, 25}, kNormal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, LogViewQuits,
+                         testing::Values(QuitKey{"q", "q"}, QuitKey{"Escape", "\x1b"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Its signal keys on, the terminal's interrupt key ends it by SIGINT, its settings back.
+TEST(LogViewInterrupt, CtrlCEndsItBySigint) {
+  PtySession pty({example("logview")});
+  ASSERT_TRUE(pty.wait_for("a line", [&] { return log_count(pty).value_or(0) >= 2; }));
+  pty.send("\x03");
+  int status = 0;
+  ASSERT_TRUE(pty.wait_exit(&status));
+  EXPECT_EQ(describe_status(status), testsupport::killed_by_signal(SIGINT));
+  EXPECT_TRUE(settings_as_before(pty));
+}
+
+// The form: labels in column 3, fields from column 12, messages on row 10.
+constexpr int kFieldColumn = 12, kMessageRow = 10;
+constexpr std::uint8_t kLightRed = 12, kLightCyan = 11;
+
+class Form : public testing::TestWithParam<Size> {};
+
+// A bad age is refused with a message and asked again; a good one clears the message.
+// The status line goes to row 24 where there is one, under the form where there is not.
+TEST_P(Form, RefusesAnAgeThatIsNoNumberAndAsksAgain) {
+  const Size size = GetParam();
+  PtySession pty({example("form")}, sized(size.cols, size.rows));
+  ASSERT_TRUE(pty.wait_for("the name asked for", [&] {
+    return pty.cursor() == Position{kFieldColumn, 3};
+  }));
+  EXPECT_TRUE(text_at(pty, 3, 3, "Name:", kLightCyan));
+  EXPECT_TRUE(text_at(pty, 3, 5, "Age:", kLightCyan));
+  EXPECT_TRUE(text_at(pty, 3, 7, "Town:", kLightCyan));
+  pty.send("Ada\r");
+  ASSERT_TRUE(pty.wait_for("the age asked for", [&] {
+    return pty.cursor() == Position{kFieldColumn, 5};
+  }));
+  pty.send("forty\r");
+  const std::string refused = "not a number, please type it again";
+  ASSERT_TRUE(pty.wait_for("the age refused", [&] {
+    return pty.row_text(kMessageRow) == "  " + refused && pty.cursor() == Position{kFieldColumn, 5};
+  })) << pty.screen_dump();
+  EXPECT_TRUE(text_at(pty, 3, kMessageRow, refused, kLightRed));
+  EXPECT_EQ(pty.row_text(5), "  Age:") << "the bad answer cleared";
+  pty.send("36\r");
+  ASSERT_TRUE(pty.wait_for("the town asked for", [&] {
+    return pty.cursor() == Position{kFieldColumn, 7};
+  }));
+  EXPECT_EQ(pty.row_text(kMessageRow), "") << "the message cleared";
+  EXPECT_EQ(pty.row_text(5), "  Age:     36");
+  pty.send("Paris\r");
+  const int status_row = size.rows >= 24 ? 24 : kMessageRow + 2;
+  ASSERT_TRUE(pty.wait_for("the summary", [&] {
+    return pty.row_text(status_row) == "Saved. Press a key to end.";
+  })) << pty.screen_dump();
+  EXPECT_EQ(pty.row_text(kMessageRow), "  Thank you, Ada, 36, of Paris.");
+  EXPECT_TRUE(text_at(pty, 1, status_row, "Saved. Press a key to end. ", kWhiteOnBlue));
+  EXPECT_TRUE(text_at(pty, size.cols, status_row, " ", kWhiteOnBlue)) << "to the right edge";
+  pty.send("x");
+  expect_ended_cleanly(pty, {1, status_row + 1}, kNormal);
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, Form, testing::Values(Size{80, 25}, Size{60, 15}), size_name);
 
 }  // namespace
 }  // namespace termtest

@@ -7,9 +7,11 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -140,6 +142,77 @@ void register_finalisers() {
   rt::add_finaliser([] { rt::write_line("registered second"); });
 }
 
+// Keys read with ReadKey up to the end of input (two 0 in a row), the named ones by name.
+void read_named_keys() {
+  struct Named {
+    char key;
+    const char* name;
+  };
+  constexpr Named kNamed[] = {{con::kKeyF11, "F11"},
+                              {con::kKeyF12, "F12"},
+                              {con::kKeyUp, "Up"},
+                              {con::kKeyEnter, "Enter"},
+                              {con::kKeyEscape, "Escape"}};
+  for (;;) {
+    char key = con::ReadKey();
+    const bool special = key == 0;
+    if (special) key = con::ReadKey();
+    if (special && key == 0) return;
+    const char* name = nullptr;
+    for (const Named& n : kNamed) {
+      if (n.key == key) name = n.name;
+    }
+    if (name != nullptr) {
+      rt::write(name, ' ');
+    } else {
+      rt::write(static_cast<unsigned char>(key), ' ');
+    }
+  }
+}
+
+// Each number read until the end of input, in the way `how` names.
+void read_numbers(std::string_view how) {
+  for (;;) {
+    const std::optional<std::int32_t> number =
+        how == "try" ? rt::try_read_integer() : std::optional(rt::read_integer());
+    if (rt::input_ended()) break;
+    if (number) {
+      rt::write_line(*number);
+    } else {
+      rt::write_line("not a number");
+    }
+  }
+  rt::write_line("end");
+}
+
+// Window ("W" and four numbers) and GotoXY ("G" and two) as the arguments say, each
+// reported on a line of its own once all have run: whether it was accepted, and WhereX and
+// WhereY after it.
+int place(int count, char** args) {
+  std::string lines;
+  for (int i = 0; i < count;) {
+    const std::string_view call = args[i++];
+    const int numbers = call == "W" ? 4 : 2;
+    if (i + numbers > count) return 98;
+    std::uint8_t n[4] = {};
+    for (int k = 0; k < numbers; ++k) n[k] = static_cast<std::uint8_t>(std::atoi(args[i++]));
+    const bool accepted =
+        numbers == 4 ? con::Window(n[0], n[1], n[2], n[3]) : con::GotoXY(n[0], n[1]);
+    lines += std::string(accepted ? "1 " : "0 ") + std::to_string(con::WhereX()) + "," +
+             std::to_string(con::WhereY()) + "\n";
+  }
+  con::Window(1, 1, con::ScreenWidth(), con::ScreenHeight());
+  con::GotoXY(1, 1);
+  rt::write(lines);
+  return 0;
+}
+
+// Registered before the console starts, so it runs after the console's shutdown.
+void place_after_the_end() {
+  rt::write_line("after the end: ", static_cast<int>(con::Window(1, 1, 10, 10)), " ",
+                 static_cast<int>(con::GotoXY(1, 1)));
+}
+
 [[gnu::noinline]] int run(int argc, char** argv) {
   const std::string_view action = argc > 1 ? argv[1] : "";
   const int number = argc > 2 ? std::atoi(argv[2]) : 0;
@@ -166,6 +239,25 @@ void register_finalisers() {
     if (number != 0) io_error(number);
     return 0;
   }
+  if (action == "named-keys") {
+    read_named_keys();
+    return 0;
+  }
+  if (action == "try-integers" || action == "read-integers") {
+    read_numbers(action.substr(0, action.find('-')));
+    return 0;
+  }
+  if (action == "placement") return place(argc - 2, argv + 2);
+  if (action == "row-edits") {
+    rt::write("abcdef");
+    con::GotoXY(3, 1);
+    con::HideCursor();
+    con::ClrEol();
+    con::InsLine();
+    con::ShowCursor();
+    rt::write("x");
+    return 0;
+  }
   if (action == "handler-before-start") {
     ::raise(SIGPROF);
     rt::write_line(own_handler_ran ? "own handler ran" : "own handler lost");
@@ -179,6 +271,7 @@ void register_finalisers() {
 int main(int argc, char** argv) {
   if (argc > 1 && std::string_view(argv[1]) == "handler-before-start") install_own_handler();
   rt::init();
+  if (argc > 1 && std::string_view(argv[1]) == "placement") rt::add_finaliser(place_after_the_end);
   con::start();
   const int status = run(argc, argv);
   rt::halt(status);

@@ -1,6 +1,7 @@
 // A program using the library gets the terminal back however it ends, and however it
 // started: the settings exactly as before, the text it held shown once where it was sent,
-// and, when it asked, the terminal's default colours without a move of the cursor.
+// the cursor visible even where it was hidden, and, when it asked, the terminal's default
+// colours without a move of the cursor.
 #include <signal.h>
 
 #include <string>
@@ -54,18 +55,30 @@ const Ending kEndings[] = {
     {"OperationsBeforeStart", "operations-first", "return", exit_status(0)},
 };
 
-// One ending, without and with the default colours asked for at the end.
-class LibraryEnd : public testing::TestWithParam<std::tuple<Ending, bool>> {};
+constexpr std::string_view kHide = "\x1b[?25l";
+
+// What the program asks for besides: nothing, the default colours at the end, or the
+// cursor hidden before the text.
+enum class Asked { kNothing, kDefaultColours, kCursorHidden };
+
+// One ending, with each of the program's requests.
+class LibraryEnd : public testing::TestWithParam<std::tuple<Ending, Asked>> {};
 
 TEST_P(LibraryEnd, GivesTheTerminalBackWithTheHeldTextOnce) {
-  const auto& [e, default_colours] = GetParam();
+  const auto& [e, asked] = GetParam();
+  const bool default_colours = asked == Asked::kDefaultColours;
   std::vector<std::string> command = {LIBRARY_PROGRAM_PATH, e.setup, e.end};
   if (default_colours) command.emplace_back("colours");
+  if (asked == Asked::kCursorHidden) command.emplace_back("hidden");
   PtySession pty(command);
   int status = 0;
   ASSERT_TRUE(pty.wait_exit(&status));
   EXPECT_EQ(describe_status(status), e.status) << pty.screen_dump();
   EXPECT_TRUE(settings_as_before(pty));
+  // The hide reached the terminal before the end, and the end undid it.
+  EXPECT_EQ(count_of(pty.output(), kHide), asked == Asked::kCursorHidden ? 1u : 0u)
+      << escaped(pty.output());
+  EXPECT_TRUE(pty.cursor_visible()) << escaped(pty.output());
 
   EXPECT_EQ(count_of(pty.output(), kHeld), e.held_shown ? 1u : 0u) << escaped(pty.output());
   if (e.held_shown) {
@@ -90,12 +103,44 @@ TEST_P(LibraryEnd, GivesTheTerminalBackWithTheHeldTextOnce) {
   EXPECT_TRUE(same(pty.cell(next.col, next.row), shown_as('Z', left_in))) << escaped(pty.output());
 }
 
+std::string name_of(const testing::TestParamInfo<std::tuple<Ending, Asked>>& info) {
+  constexpr const char* kSuffix[] = {"", "_DefaultColours", "_CursorHidden"};
+  return std::string(std::get<0>(info.param).name) +
+         kSuffix[static_cast<int>(std::get<1>(info.param))];
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryWay, LibraryEnd,
-                         testing::Combine(testing::ValuesIn(kEndings), testing::Bool()),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) ? "_DefaultColours" : "");
-                         });
+                         testing::Combine(testing::ValuesIn(kEndings),
+                                          testing::Values(Asked::kNothing, Asked::kDefaultColours,
+                                                          Asked::kCursorHidden)),
+                         name_of);
+
+// Stopped from outside, the program leaves the cursor visible to the shell, and hides it
+// again once continued; a resize meanwhile keeps it hidden.
+TEST(LibraryCursor, ShownWhileStoppedHiddenAgainOnContinuing) {
+  PtyOptions options;
+  options.session_leader = false;
+  PtySession pty({LIBRARY_PROGRAM_PATH, "start", "key-then-return", "hidden"}, options);
+  ASSERT_TRUE(pty.wait_for("the text, the cursor hidden", [&] {
+    return count_of(pty.output(), kHeld) == 1 && !pty.cursor_visible();
+  }));
+  pty.kill(SIGTSTP);
+  ASSERT_TRUE(pty.wait_for("the stop, the cursor shown",
+                           [&] { return pty.process_state() == 'T' && pty.cursor_visible(); }));
+  EXPECT_TRUE(settings_as_before(pty));
+  const std::size_t before_continue = pty.bytes_received();
+  pty.kill(SIGCONT);
+  ASSERT_TRUE(pty.wait_for("raw mode, the cursor hidden again",
+                           [&] { return is_raw(pty.settings_now()) && !pty.cursor_visible(); }));
+  EXPECT_EQ(count_of(pty.output_since(before_continue), kHide), 1u);
+  pty.resize(70, 20);
+  pty.pump(milliseconds(100));
+  EXPECT_FALSE(pty.cursor_visible());
+  pty.send("k");
+  expect_exit(pty, "exit status 0");
+  EXPECT_TRUE(pty.cursor_visible());
+  EXPECT_TRUE(settings_as_before(pty));
+}
 
 }  // namespace
 }  // namespace termtest

@@ -1,9 +1,11 @@
 // A small program of the kind a library user writes, with the installed headers alone: it
 // starts the way its first argument says, leaves text held at column 3 of row 5 in yellow
-// on blue, and ends the way its second argument says. With a third argument, "colours",
-// it asks for the terminal's default colours at its end.
+// on blue, and ends the way its second argument says. Any of the arguments after them:
+// "colours" asks for the terminal's default colours at its end; "hidden" hides the cursor,
+// and sends that, before the text.
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 #include <string_view>
@@ -22,7 +24,13 @@ namespace {
   *target = 1;
 }
 
+bool hidden = false;
+
 void hold_text() {
+  if (hidden) {
+    console::HideCursor();
+    runtime::flush();
+  }
   console::TextColor(14);
   console::TextBackground(1);
   console::GotoXY(3, 5);
@@ -34,8 +42,11 @@ void hold_text() {
 int main(int argc, char** argv) {
   const std::string_view setup = argc > 1 ? argv[1] : "";
   const std::string_view end = argc > 2 ? argv[2] : "";
-  const console::StartOptions options{.default_colours_at_exit =
-                                          argc > 3 && std::string_view(argv[3]) == "colours"};
+  const auto flag = [&](std::string_view name) {
+    return std::find(argv + std::min(argc, 3), argv + argc, name) != argv + argc;
+  };
+  const console::StartOptions options{.default_colours_at_exit = flag("colours")};
+  hidden = flag("hidden");
   if (setup == "start") {
     runtime::init();
     console::start(options);
@@ -55,6 +66,10 @@ int main(int argc, char** argv) {
   if (setup != "operations-first") hold_text();
 
   if (end == "return") return 0;
+  if (end == "key-then-return") {
+    console::ReadKey();
+    return 0;
+  }
   if (end == "halt-in-finaliser") {
     runtime::add_finaliser([] { runtime::halt(5); });
     return 0;

@@ -98,6 +98,7 @@ class PtySession {
   std::string row_text(int row) const { return vt_.row_text(row); }
   Cell cell(int col, int row) const { return vt_.cell(col, row); }
   Position cursor() const { return vt_.cursor(); }
+  bool cursor_visible() const { return vt_.cursor_visible(); }
   // The screen as the first `bytes` of the program's output left it: a state that later
   // output has already replaced.
   std::unique_ptr<VtScreen> replay(std::size_t bytes) const;

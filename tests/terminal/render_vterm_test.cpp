@@ -94,6 +94,73 @@ const Case kCases[] = {
        s.write("one row\nnext");
        s.delete_line();
      }},
+    // Inserted lines and erased row ends: by the terminal where the window spans it, in a
+    // region unless it is the whole height, else redrawn.
+    {"InsertLineOnTheWholeScreen", 80, 25,
+     [](con::Screen& s) {
+       coloured_rows(s, 30);
+       s.go_to(7, 4);
+       s.set_attr(0x4E);
+       s.insert_line();
+       s.go_to(1, 25);
+       s.insert_line();
+       s.go_to(1, 1);
+       s.set_attr(0x17);
+       s.insert_line();
+     }},
+    {"FullWidthWindowInsertsInARegion", 80, 25,
+     [](con::Screen& s) {
+       coloured_rows(s, 24);
+       s.set_window(Rect{1, 5, 80, 20});
+       s.set_attr(0x1F);
+       s.go_to(1, 3);
+       s.insert_line();
+       s.go_to(30, 16);
+       s.set_attr(0x6A);
+       s.insert_line();
+       s.write("then text");
+     }},
+    {"NarrowWindowInsertsAndErasesRowEnds", 80, 25,
+     [](con::Screen& s) {
+       coloured_rows(s, 24);
+       s.set_window(Rect{30, 10, 50, 20});
+       s.set_attr(0x2F);
+       coloured_rows(s, 14);
+       s.go_to(1, 2);
+       s.set_attr(0x5C);
+       s.insert_line();
+       s.go_to(5, 3);
+       s.set_attr(0x3E);
+       s.clear_to_end_of_line();
+       s.go_to(21, 11);
+       s.clear_to_end_of_line();
+     }},
+    {"RowEndsErasedInColour", 80, 25,
+     [](con::Screen& s) {
+       coloured_rows(s, 30);
+       for (std::uint8_t row = 2; row <= 25; row += 3) {
+         s.go_to(static_cast<std::uint8_t>(row * 3), row);
+         s.set_attr(static_cast<std::uint8_t>(0x10 * (row % 8) + 0x0E));
+         s.clear_to_end_of_line();
+       }
+     }},
+    {"InsertLineOnATallerTerminal", 80, 30,
+     [](con::Screen& s) {
+       coloured_rows(s, 28);
+       s.go_to(1, 7);
+       s.set_attr(0x3B);
+       s.insert_line();
+       s.clear_to_end_of_line();
+     }},
+    {"InsertLineOnAWiderTerminal", 90, 25,
+     [](con::Screen& s) {
+       coloured_rows(s, 28);
+       s.go_to(1, 7);
+       s.set_attr(0x3B);
+       s.insert_line();
+       s.go_to(70, 8);
+       s.clear_to_end_of_line();
+     }},
 };
 
 class RenderOnTerminal : public testing::TestWithParam<Case> {};
@@ -209,6 +276,22 @@ const ClipCase kClipCases[] = {
        s.write(std::string(90, '#') + "\n\n");
        s.go_to(1, 10);
        s.delete_line();
+     }},
+    {"InsertedAndErasedBelowAndBesideTheTerminal", 60, 20,
+     [](con::Screen& s) { coloured_rows(s, 30); },
+     [](con::Screen& s) {
+       s.go_to(1, 4);
+       s.set_attr(0x5E);
+       s.insert_line();
+       s.go_to(1, 22);
+       s.insert_line();
+       s.go_to(50, 6);
+       s.clear_to_end_of_line();
+       s.go_to(61, 7);
+       s.clear_to_end_of_line();
+       s.set_window(Rect{40, 15, 70, 24});
+       s.go_to(1, 2);
+       s.insert_line();
      }},
     {"TwoByTwo", 2, 2, [](con::Screen& s) { coloured_rows(s, 3); },
      [](con::Screen& s) {

@@ -14,18 +14,20 @@
 
 #include "console/keyboard.hpp"
 #include "console/short_names.hpp"
+#include "known_keys.hpp"
 #include "support/escaped.hpp"
-#include "support/timeline_source.hpp"
 
 namespace {
 
 using testsupport::escaped;
+using unittest::decoded;
 using Keys = std::vector<int>;
 
 // What the page says a listed encoding gives, and whether the key counts at its digit.
 struct Listed {
   Keys keys;
   bool at_digit = false;
+  std::string named;  // the installed header's name for the key, when it has one
 };
 // By the bytes after the Escape.
 using Table = std::map<std::string, Listed>;
@@ -100,56 +102,26 @@ Table listed_on_page() {
     if (!line.starts_with("| ") || line.starts_with("| key ") || line.starts_with("| Alt with"))
       continue;
     const std::vector<std::string> cells = cells_of(line);
-    if (section == "### Special keys" && cells.size() == 3) {
+    if (section == "### Special keys" && (cells.size() == 3 || cells.size() == 4)) {
       const auto spans = code_spans(cells[1]);
       const auto keys = results(cells[2], 1);
+      const auto named = cells.size() == 4 ? code_spans(cells[3]) : decltype(spans){};
       EXPECT_FALSE(spans.empty() || keys.empty()) << line;
       if (keys.empty()) continue;
       for (const auto& [written, after] : spans) {
         const std::string bytes = after_escape(written);
         EXPECT_FALSE(bytes.empty()) << line;
         EXPECT_EQ(table.count(bytes), 0u) << "listed twice: " << written;
-        table[bytes] = {keys[0], after.starts_with("†")};
+        table[bytes] = {keys[0], after.starts_with("†"), named.empty() ? "" : named[0].first};
       }
     } else if (section == "### Alt keys" && cells.size() == 2) {
       const auto spans = code_spans(cells[0]);
       const auto keys = results(cells[1], spans.size());
       EXPECT_FALSE(keys.empty()) << line;
-      for (std::size_t i = 0; i < keys.size(); ++i) table[spans[i].first] = {keys[i], false};
+      for (std::size_t i = 0; i < keys.size(); ++i) table[spans[i].first] = {keys[i], false, ""};
     }
   }
   return table;
-}
-
-// What the keyboard gives for Escape and `bytes` arriving together, to the end of input.
-Keys decoded(const std::string& bytes) {
-  testsupport::TimelineSource source(testsupport::burst("\x1b" + bytes));
-  con::Keyboard keyboard(source);
-  Keys keys;
-  while (const auto key = keyboard.next_key()) {
-    keys.push_back(*key);
-    if (keys.size() > 8) break;
-  }
-  return keys;
-}
-
-// Every byte string after an Escape that the decoder takes for a key of its table, walked
-// through the decoder byte by byte: a string it finishes at is one key or none; one it
-// has not finished goes on.
-void known_encodings(const con::KeyDecoder& decoder, std::string& bytes,
-                     std::vector<std::string>& found) {
-  for (int b = 0; b < 256; ++b) {
-    con::KeyDecoder next = decoder;
-    bytes.push_back(static_cast<char>(b));
-    if (!next.feed(static_cast<std::uint8_t>(b))) {
-      known_encodings(next, bytes, found);
-    } else {
-      // A key recognised at its digit is written with the ~ that normally follows.
-      const std::string whole = next.outcome().drop_next ? bytes + "~" : bytes;
-      if (con::is_key_encoding(whole)) found.push_back(whole);
-    }
-    bytes.pop_back();
-  }
 }
 
 TEST(LibraryPage, EveryListedEncodingGivesWhatThePageSays) {
@@ -173,13 +145,29 @@ TEST(LibraryPage, EveryListedEncodingGivesWhatThePageSays) {
 
 TEST(LibraryPage, ListsEveryEncodingTheDecoderKnows) {
   const Table table = listed_on_page();
-  std::vector<std::string> found;
-  std::string bytes;
-  known_encodings(con::KeyDecoder{}, bytes, found);
+  const std::vector<std::string> found = unittest::known_encodings();
   EXPECT_EQ(found.size(), table.size());
   for (const std::string& encoding : found) {
     EXPECT_EQ(table.count(encoding), 1u) << "Esc " << escaped(encoding) << " is not on the page";
   }
+}
+
+// Each named key on the page, on the rows of its key, and no other row with a name.
+TEST(LibraryPage, NamesEachSpecialKeyOnItsRows) {
+  const Table table = listed_on_page();
+  std::map<std::string, int> rows_named;
+  for (const auto& [bytes, listed] : table) {
+    if (!listed.named.empty()) ++rows_named[listed.named];
+  }
+  for (const unittest::NamedKey& named : unittest::kNamedSpecialKeys) {
+    const std::string name(named.name);
+    const auto listed = table.find(std::string(named.after_escape));
+    ASSERT_NE(listed, table.end()) << name;
+    EXPECT_EQ(listed->second.named, name) << "Esc " << escaped(listed->first);
+    EXPECT_EQ(listed->second.keys, (Keys{0, static_cast<unsigned char>(named.key)})) << name;
+    rows_named.erase(name);
+  }
+  EXPECT_TRUE(rows_named.empty()) << rows_named.begin()->first << " is no name of the header";
 }
 
 }  // namespace

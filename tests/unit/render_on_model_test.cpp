@@ -356,6 +356,27 @@ const ClipCase kClipCases[] = {
      },
      "\x1b[r\x1b[0m\x1b[2J\x1b[1;55Habcdef\x1b[20;3H"},
     // The terminal's last column, not the model's, holds the pending wrap after it.
+    {"a row end erased is cut at the edge",
+     [](Screen& s, AnsiRenderer&) {
+       s.go_to(55, 3);
+       s.clear_to_end_of_line();
+     },
+     "\x1b[3;55H\x1b[6X"},
+    {"a row end erased beyond it sends nothing",
+     [](Screen& s, AnsiRenderer&) {
+       s.go_to(65, 3);
+       s.clear_to_end_of_line();
+     },
+     "\x1b[3;60H"},
+    // The row pushed out of the terminal's last row is one the model has below it.
+    {"a line inserted in the terminal's rows, nothing redrawn",
+     [](Screen& s, AnsiRenderer&) {
+       s.go_to(1, 21);
+       s.write("next");
+       s.go_to(1, 3);
+       s.insert_line();
+     },
+     "\x1b[1;20r\x1b[3H\x1b[L\x1b[r\x1b[3H"},
     {"a character cut short in the last column",
      [](Screen& s, AnsiRenderer&) {
        s.go_to(59, 3);
@@ -536,6 +557,31 @@ TEST(PlainRender, TextAndLineFeedsOnly) {
          s.write("a");
        },
        blanks4 + "\n" + blanks4 + "\n" + blanks4 + "a"},
+      // As a smaller window's clear: the blanks that replace the row's end.
+      {"row end erased writes its blanks",
+       [](Screen& s) {
+         s.write("abcdef");
+         s.go_to(76, 1);
+         s.clear_to_end_of_line();
+         s.write("x");
+       },
+       "abcdef     x"},
+      {"row end erased in a small window writes blanks to its right column",
+       [](Screen& s) {
+         s.set_window(Rect{30, 10, 33, 12});
+         s.write("a");
+         s.clear_to_end_of_line();
+       },
+       "a   "},
+      // As a deletion: the moved rows are not written again.
+      {"line inserted writes nothing",
+       [](Screen& s) {
+         s.write("ab\ncd");
+         s.go_to(1, 1);
+         s.insert_line();
+         s.write("e");
+       },
+       "ab\ncde"},
       {"small window scroll rewrites its rows",
        [](Screen& s) {
          s.set_window(Rect{30, 10, 33, 12});

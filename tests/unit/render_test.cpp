@@ -317,6 +317,149 @@ TEST_F(AnsiTest, WrapsScrollsAndDeletedLinesBytes) {
   }
 }
 
+// A line inserted, and a row's end erased: by the terminal itself where that gives the
+// model's cells, the rest redrawn; the cursor stays where it was.
+TEST(AnsiRowEdits, InsertedLinesAndErasedRowEndsBytes) {
+  struct Case {
+    const char* name;
+    std::function<void(Screen&)> run;
+    const char* bytes;
+  };
+  const std::vector<Case> cases = {
+      {"line inserted on the whole screen, in the current background",
+       [](Screen& s) {
+         s.go_to(9, 3);
+         s.set_attr(0x1F);
+         s.insert_line();
+       },
+       "\x1b[1;44m\x1b[3H\x1b[L\x1b[3;9H"},
+      {"line inserted in a full-width window, in its region",
+       [](Screen& s) {
+         s.set_window(Rect{1, 5, 80, 20});
+         s.go_to(1, 3);
+         s.insert_line();
+       },
+       "\x1b[5;20r\x1b[7H\x1b[L\x1b[r\x1b[7H"},
+      {"line inserted in a narrow window, its rows redrawn",
+       [](Screen& s) {
+         s.set_window(Rect{10, 2, 12, 3});
+         s.write("ab");
+         s.go_to(1, 1);
+         s.insert_line();
+       },
+       "\x1b[2;10Hab\b\b   \x1b[3;10Hab \x1b[2;10H"},
+      {"line inserted in a one-row window, the row erased",
+       [](Screen& s) {
+         s.set_window(Rect{1, 5, 80, 5});
+         s.write("ab");
+         s.insert_line();
+       },
+       "\x1b[5Hab\r\x1b[80X\x1b[5;3H"},
+      {"row end erased on the whole screen",
+       [](Screen& s) {
+         s.go_to(5, 3);
+         s.set_attr(0x1F);
+         s.clear_to_end_of_line();
+       },
+       "\x1b[3;5H\x1b[1;44m\x1b[76X"},
+      {"row end erased up to the window's right column",
+       [](Screen& s) {
+         s.set_window(Rect{30, 10, 50, 20});
+         s.go_to(4, 2);
+         s.clear_to_end_of_line();
+       },
+       "\x1b[11;33H\x1b[18X"},
+      {"the last column erased alone",
+       [](Screen& s) {
+         s.write("abc");
+         s.go_to(80, 1);
+         s.clear_to_end_of_line();
+       },
+       "abc\x1b[1;80H\x1b[1X"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s(80, 25);
+    AnsiRenderer r;
+    s.set_observer(&r);
+    r.set_terminal_cursor(1, 1);
+    c.run(s);
+    r.prepare_flush(s);
+    EXPECT_BYTES(r.pending(), c.bytes);
+  }
+}
+
+// The cursor's visibility goes out at the end of an update, only when it changes, and
+// again after a redraw once the program has hidden it.
+TEST_F(AnsiTest, CursorVisibilitySentOnlyWhenItChanges) {
+  ansi.set_cursor_hidden(true);
+  screen.write("ab");
+  EXPECT_BYTES(flush(), "ab\x1b[?25l");
+  ansi.set_cursor_hidden(true);
+  EXPECT_BYTES(flush(), "");
+  ansi.set_cursor_hidden(false);
+  ansi.set_cursor_hidden(true);
+  EXPECT_BYTES(flush(), "");
+  ansi.set_cursor_hidden(false);
+  EXPECT_BYTES(flush(), "\x1b[?25h");
+}
+
+TEST(AnsiCursorVisibility, RedrawKeepsWhatTheProgramAskedFor) {
+  struct Case {
+    const char* name;
+    std::function<void(AnsiRenderer&, Screen&)> before;  // then a redraw
+    const char* cursor_bytes;                            // after the redrawn screen
+  };
+  const std::vector<Case> cases = {
+      {"never hidden: nothing", [](AnsiRenderer&, Screen&) {}, ""},
+      {"hidden: hidden again",
+       [](AnsiRenderer& r, Screen& s) {
+         r.set_cursor_hidden(true);
+         r.prepare_flush(s);
+         r.mark_sent();
+       },
+       "\x1b[?25l"},
+      // The show was still to go out, and the redraw drops what was pending.
+      {"shown again before the update: shown",
+       [](AnsiRenderer& r, Screen& s) {
+         r.set_cursor_hidden(true);
+         r.prepare_flush(s);
+         r.mark_sent();
+         r.set_cursor_hidden(false);
+       },
+       "\x1b[?25h"},
+      {"hidden and shown, both sent: nothing",
+       [](AnsiRenderer& r, Screen& s) {
+         r.set_cursor_hidden(true);
+         r.prepare_flush(s);
+         r.mark_sent();
+         r.set_cursor_hidden(false);
+         r.prepare_flush(s);
+         r.mark_sent();
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s(80, 25);
+    AnsiRenderer r, never;
+    for (AnsiRenderer* each : {&r, &never}) {
+      s.set_observer(each);
+      each->set_terminal_cursor(1, 1);
+    }
+    s.set_observer(&r);
+    s.write("some text");
+    r.prepare_flush(s);
+    r.mark_sent();
+    c.before(r, s);
+    r.redraw(s);
+    r.prepare_flush(s);
+    never.redraw(s);
+    never.prepare_flush(s);
+    EXPECT_BYTES(r.pending(), never.pending() + c.cursor_bytes);
+  }
+}
+
 TEST_F(AnsiTest, EscapeInTextIsNeverSent) {
   screen.write("a\x1b[2Jb");
   EXPECT_BYTES(flush(), "a[2Jb");

@@ -30,6 +30,13 @@ class EventLog : public con::ScreenObserver {
   void on_delete_line(const Screen&, std::uint8_t row) override {
     events.push_back("delete " + std::to_string(row));
   }
+  void on_clear_to_end_of_line(const Screen& s) override {
+    events.push_back("clear to end " + std::to_string(s.cursor_x()) + "," +
+                     std::to_string(s.cursor_y()));
+  }
+  void on_insert_line(const Screen&, std::uint8_t row) override {
+    events.push_back("insert " + std::to_string(row));
+  }
 
   std::vector<std::string> events;
   int puts = 0;
@@ -545,6 +552,100 @@ TEST(ScreenDeleteLine, MovesRowsInsideTheWindowOnly) {
           want = y == c.window.bottom ? Cell{' ', 0x6F}
                                       : (x == 80 && y + 1 == 25 ? Cell{} : pattern(x, y + 1));
         }
+        ASSERT_EQ(s.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)), want)
+            << x << "," << y;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// The rest of the cursor's row inside the window blank in the current attribute; the
+// cursor and every other cell stay.
+TEST(ScreenClearToEndOfLine, BlanksFromTheCursorToTheWindowsRightColumn) {
+  struct Case {
+    Rect window;
+    std::uint8_t column, row;  // window-relative
+  };
+  const std::vector<Case> cases = {
+      {kWhole, 1, 3},  {kWhole, 40, 3}, {kWhole, 80, 25},         {kSmall, 1, 1},
+      {kSmall, 7, 11}, {kSmall, 21, 4}, {{30, 10, 30, 10}, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.window.left) + "-" + std::to_string(c.window.right) + " at " +
+                 std::to_string(c.column) + "," + std::to_string(c.row));
+    Screen s(80, 25);
+    fill_with_pattern(s);
+    ASSERT_TRUE(s.set_window(c.window));
+    ASSERT_TRUE(s.go_to(c.column, c.row));
+    s.set_attr(0x5E);
+    EventLog log;
+    s.set_observer(&log);
+    const std::string before = cursor_of(s);
+    s.clear_to_end_of_line();
+    EXPECT_EQ(cursor_of(s), before);
+    EXPECT_EQ(log.events, std::vector<std::string>{"clear to end " + before});
+    const int from = c.window.left + c.column - 1, r = c.window.top + c.row - 1;
+    for (int y = 1; y <= 25; ++y) {
+      for (int x = 1; x <= 80; ++x) {
+        const bool blanked = y == r && x >= from && x <= c.window.right;
+        const Cell want = blanked ? Cell{' ', 0x5E} : x == 80 && y == 25 ? Cell{} : pattern(x, y);
+        ASSERT_EQ(s.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)), want)
+            << x << "," << y;
+      }
+    }
+  }
+}
+
+// Rows move down inside the window with their own attributes, the window's bottom row is
+// lost, the cursor's row comes in blank in the current attribute; the cursor and
+// everything outside stay.
+TEST(ScreenInsertLine, MovesRowsDownInsideTheWindowOnly) {
+  struct Case {
+    Rect window;
+    std::uint8_t column, row;  // window-relative
+  };
+  const std::vector<Case> cases = {
+      {kWhole, 1, 1}, {kWhole, 9, 3},   {kWhole, 1, 25},          {kSmall, 1, 1},
+      {kSmall, 5, 4}, {kSmall, 21, 11}, {{30, 10, 30, 10}, 1, 1}, {{1, 4, 80, 9}, 3, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.window.left) + "-" + std::to_string(c.window.right) + " at " +
+                 std::to_string(c.column) + "," + std::to_string(c.row));
+    // Rows of many attributes between rows of one, which the model keeps apart.
+    Screen s(80, 25);
+    s.set_attr(0x2C);
+    s.clear_window();
+    for (std::uint8_t y = 2; y < 25; y += 2) {
+      for (std::uint8_t x = 1; x <= 80; ++x) {
+        ASSERT_TRUE(s.go_to(x, y));
+        s.set_attr(pattern(x, y).attr);
+        s.write(std::string(1, static_cast<char>(pattern(x, y).ch)));
+      }
+    }
+    const Screen unchanged = s;
+    ASSERT_TRUE(s.set_window(c.window));
+    ASSERT_TRUE(s.go_to(c.column, c.row));
+    s.set_attr(0x6F);
+    EventLog log;
+    s.set_observer(&log);
+    const std::string before = cursor_of(s);
+    s.insert_line();
+    EXPECT_EQ(cursor_of(s), before);
+    const int r = c.window.top + c.row - 1;
+    EXPECT_EQ(log.events, std::vector<std::string>{"insert " + std::to_string(r)});
+    const auto original = [&unchanged](int x, int y) {
+      return unchanged.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y));
+    };
+    for (int y = 1; y <= 25; ++y) {
+      for (int x = 1; x <= 80; ++x) {
+        const bool inside =
+            x >= c.window.left && x <= c.window.right && y >= r && y <= c.window.bottom;
+        Cell want = original(x, y);
+        if (inside) want = y == r ? Cell{' ', 0x6F} : original(x, y - 1);
         ASSERT_EQ(s.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y)), want)
             << x << "," << y;
       }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -208,6 +209,45 @@ TEST_F(TextInput, IntegersAtTheEndOfInputAreZero) {
   rt::discard_line();
   rt::discard_line();
   EXPECT_EQ(rt::read_line(), "");
+}
+
+// A bad text is taken and reported, not recorded: the next read goes on after it, and
+// the I/O check afterwards finds nothing (it would end the test binary with 106).
+TEST_F(TextInput, TryReadIntegerReportsWhatReadIntegerWouldEndOn) {
+  struct Row {
+    const char* line;
+    std::vector<std::optional<std::int32_t>> numbers;  // up to the end of the line
+    std::string rest;                                  // what read_line gives after them
+  };
+  const Row rows[] = {
+      {"42 -17 +5", {42, -17, 5}, ""},
+      {"$1F 0x10 X10 %101 &17", {31, 16, 16, 5, 15}, ""},
+      {"2147483647 -2147483648", {2147483647, -2147483647 - 1}, ""},
+      {"$FFFFFFFF %11111111111111111111111111111111", {-1, -1}, ""},
+      {"forty 2", {std::nullopt, 2}, ""},
+      {"2147483648 -2147483649 $100000000", {std::nullopt, std::nullopt, std::nullopt}, ""},
+      {"12x 7", {std::nullopt, 7}, ""},
+      {"- $ 0x 9", {std::nullopt, std::nullopt, std::nullopt, 9}, ""},
+      {"8\tnext", {8}, "\tnext"},
+  };
+  for (const Row& row : rows) {
+    use({row.line, "after"});
+    for (std::size_t i = 0; i < row.numbers.size(); ++i) {
+      EXPECT_EQ(rt::try_read_integer(), row.numbers[i]) << row.line << ", number " << i;
+    }
+    EXPECT_EQ(rt::read_line(), row.rest) << row.line;
+    EXPECT_FALSE(rt::input_ended()) << row.line;
+    rt::io_check();
+  }
+}
+
+TEST_F(TextInput, TryReadIntegerAtTheEndOfInput) {
+  use({"5", "  ", ""});
+  EXPECT_EQ(rt::try_read_integer(), 5);
+  EXPECT_FALSE(rt::input_ended());
+  EXPECT_EQ(rt::try_read_integer(), std::nullopt);
+  EXPECT_TRUE(rt::input_ended());
+  EXPECT_EQ(rt::try_read_integer(), std::nullopt);
 }
 
 // Keys and lines of a pipe are read apart (lines in large blocks), so keys can find its

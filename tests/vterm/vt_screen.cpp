@@ -29,8 +29,15 @@ void append_utf8(std::string& out, char32_t c) {
 
 }  // namespace
 
-// The screen's callbacks, set only once changed cells are marked.
+// The screen's callbacks: the terminal's properties always, the damage only once changed
+// cells are marked.
 struct DamageHook {
+  static int on_property(VTermProp prop, VTermValue* value, void* self) {
+    if (prop == VTERM_PROP_CURSORVISIBLE) {
+      static_cast<VtScreen*>(self)->cursor_visible_ = value->boolean != 0;
+    }
+    return 1;
+  }
   static int on_damage(VTermRect rect, void* self) {
     auto* screen = static_cast<VtScreen*>(self);
     for (int row = rect.start_row; row < rect.end_row; ++row) {
@@ -40,9 +47,10 @@ struct DamageHook {
     }
     return 1;
   }
-  static VTermScreenCallbacks callbacks() {
+  static VTermScreenCallbacks callbacks(bool damage) {
     VTermScreenCallbacks callbacks{};
-    callbacks.damage = &on_damage;
+    if (damage) callbacks.damage = &on_damage;
+    callbacks.settermprop = &on_property;
     return callbacks;
   }
 };
@@ -57,6 +65,8 @@ VtScreen::VtScreen(int cols, int rows, Answer answer)
   vterm_set_utf8(vt_, 1);
   vterm_output_set_callback(vt_, &VtScreen::on_output, this);
   screen_ = vterm_obtain_screen(vt_);
+  static const VTermScreenCallbacks callbacks = DamageHook::callbacks(false);
+  vterm_screen_set_callbacks(screen_, &callbacks, this);
   vterm_screen_reset(screen_, 1);
 }
 
@@ -176,7 +186,7 @@ void VtScreen::mark_changed_cells() {
   changed_.assign(static_cast<std::size_t>(cols_ * rows_), false);
   // Cell by cell, so no change waits for a merge; what came before is not marked.
   vterm_screen_set_damage_merge(screen_, VTERM_DAMAGE_CELL);
-  static const VTermScreenCallbacks callbacks = DamageHook::callbacks();
+  static const VTermScreenCallbacks callbacks = DamageHook::callbacks(true);
   vterm_screen_set_callbacks(screen_, &callbacks, this);
 }
 

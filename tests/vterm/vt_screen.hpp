@@ -52,6 +52,8 @@ class VtScreen {
   // The cell holds combining characters after its first one.
   bool combined(int col, int row) const;
   Position cursor() const;
+  // As the terminal's cursor-visibility mode has it (shown after a reset).
+  bool cursor_visible() const { return cursor_visible_; }
   int cols() const { return cols_; }
   int rows() const { return rows_; }
   std::string rows_dump() const;
@@ -71,6 +73,7 @@ class VtScreen {
   std::string pending_;     // feed_mending: the start of a multi-byte character
   std::size_t needed_ = 0;  // its bytes still to come
   std::vector<bool> changed_;
+  bool cursor_visible_ = true;
   VTerm* vt_ = nullptr;
   VTermScreen* screen_ = nullptr;
 };
