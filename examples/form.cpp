@@ -1,4 +1,4 @@
-// A form of three fields: a name, an age read as a number (a text that is none is
+// A form of three fields: a name, an age read as a number (an answer that is none is
 // refused, and the field asked again), and a town; then a summary, and a status line
 // at the foot of the screen, or just under the form when the screen is too short.
 #include <cstdint>
@@ -39,20 +39,19 @@ void message(const char* text) {
   ClrEol();
 }
 
-// Asks until the text is a number; nothing at the end of input.
+// Asks until the answer is a number; nothing at the end of input. The answer is read as
+// a line, so an empty one is refused like any other, on its own row.
 std::optional<std::int32_t> read_age(std::uint8_t row) {
   for (;;) {
     GotoXY(kFieldColumn, row);
     // The last answer goes before the next is typed.
     ClrEol();
-    const std::optional<std::int32_t> age = rt::try_read_integer();
-    if (rt::input_ended()) return std::nullopt;
-    // The rest of the line, the line end included, is not part of the answer.
-    rt::discard_line();
+    const std::optional<std::int32_t> age = rt::parse_integer(read_field(row));
     if (age) {
       message("");
       return age;
     }
+    if (rt::input_ended()) return std::nullopt;
     message("not a number, please type it again");
   }
 }

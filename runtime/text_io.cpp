@@ -158,6 +158,17 @@ std::optional<std::int32_t> try_read_integer() {
   return read->value;
 }
 
+std::optional<std::int32_t> parse_integer(std::string_view text) {
+  const auto first = std::find_if_not(text.begin(), text.end(), is_separator);
+  const auto end = std::find_if(first, text.end(), is_separator);
+  if (first == end || std::find_if_not(end, text.end(), is_separator) != text.end() ||
+      static_cast<std::size_t>(end - first) > kMaxNumberText)
+    return std::nullopt;
+  const IntegerText read = integer_from_text({first, end});
+  if (read.error != 0) return std::nullopt;
+  return read.value;
+}
+
 void note_key_read(bool at_end) {
   last_read_keys = true;
   keys_ended = at_end;

@@ -126,6 +126,11 @@ std::int32_t read_integer();
 // also at end of input, with input_ended() true.
 std::optional<std::int32_t> try_read_integer();
 
+// The number a whole text reads as by read_integer()'s rules, characters 0 to 32 allowed
+// around it; std::nullopt when it holds anything else, or nothing. Reads no input: for a
+// field typed as a line (read_line), where an empty answer must not wait for another.
+std::optional<std::int32_t> parse_integer(std::string_view text);
+
 // True when the last read of standard input met its end: a line read (read_line,
 // discard_line, read_integer, try_read_integer) or a key read (ReadKey, ReadKeyFor,
 // KeyPressed of termdemo/console.hpp). ReadKey's 0 means end of input exactly when

@@ -394,6 +394,13 @@ TEST_P(Form, RefusesAnAgeThatIsNoNumberAndAsksAgain) {
   })) << pty.screen_dump();
   EXPECT_TRUE(text_at(pty, 3, kMessageRow, refused, kLightRed));
   EXPECT_EQ(pty.row_text(5), "  Age:") << "the bad answer cleared";
+  // An empty answer is refused on the field's own row, not taken as a wait for more.
+  pty.send("\r");
+  ASSERT_TRUE(pty.wait_for("the empty age refused", [&] {
+    return pty.cursor() == Position{kFieldColumn, 5};
+  })) << pty.screen_dump();
+  EXPECT_EQ(pty.row_text(6), "");
+  EXPECT_TRUE(text_at(pty, 3, kMessageRow, refused, kLightRed));
   pty.send("36\r");
   ASSERT_TRUE(pty.wait_for("the town asked for", [&] {
     return pty.cursor() == Position{kFieldColumn, 7};

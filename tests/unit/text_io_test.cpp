@@ -250,6 +250,34 @@ TEST_F(TextInput, TryReadIntegerAtTheEndOfInput) {
   EXPECT_EQ(rt::try_read_integer(), std::nullopt);
 }
 
+// A field's whole line as a number: the same texts as the read takes, blanks around them,
+// and nothing else; no input is touched.
+TEST(ParseInteger, TakesTheWholeTextOrNothing) {
+  const std::string longest = std::string(254, '0') + "7";
+  const struct {
+    std::string text;
+    std::optional<std::int32_t> number;
+  } rows[] = {
+      {"41", 41},
+      {" \t-7\r\n", -7},
+      {"$1F", 31},
+      {"%101", 5},
+      {"-2147483648", -2147483647 - 1},
+      {longest, 7},
+      {"0" + longest, std::nullopt},
+      {"", std::nullopt},
+      {"   ", std::nullopt},
+      {"4 1", std::nullopt},
+      {"forty", std::nullopt},
+      {"12x", std::nullopt},
+      {"0x", std::nullopt},
+      {"2147483648", std::nullopt},
+  };
+  for (const auto& row : rows) {
+    EXPECT_EQ(rt::parse_integer(row.text), row.number) << '"' << row.text << '"';
+  }
+}
+
 // Keys and lines of a pipe are read apart (lines in large blocks), so keys can find its
 // end while lines held still come: the last read says which.
 TEST_F(TextInput, InputEndedTellsWhatTheLastReadFound) {
