@@ -225,14 +225,30 @@ TEST_F(AnsiTest, WholeScreenScrollIsLineFeedOnBottomRow) {
   EXPECT_EQ(screen.cell(1, 25), (Cell{' ', 0x17}));
 }
 
+// Each case's edits on an 80 by 25 screen, from the terminal's cursor at 1,1, and the
+// bytes of the update that follows.
+struct UpdateCase {
+  const char* name;
+  std::function<void(Screen&)> run;
+  const char* bytes;
+};
+
+void expect_update_bytes(const std::vector<UpdateCase>& cases) {
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s(80, 25);
+    AnsiRenderer r;
+    s.set_observer(&r);
+    r.set_terminal_cursor(1, 1);
+    c.run(s);
+    r.prepare_flush(s);
+    EXPECT_BYTES(r.pending(), c.bytes);
+  }
+}
+
 // Cursor moves around wraps, and rows moved by scrolling and line deletion.
 TEST_F(AnsiTest, WrapsScrollsAndDeletedLinesBytes) {
-  struct Case {
-    const char* name;
-    std::function<void(Screen&)> run;
-    const char* bytes;
-  };
-  const std::vector<Case> cases = {
+  expect_update_bytes({
       {"wrap to the next row",
        [](Screen& s) {
          s.go_to(79, 3);
@@ -304,28 +320,13 @@ TEST_F(AnsiTest, WrapsScrollsAndDeletedLinesBytes) {
          s.write("abc\nd\n");
        },
        "\x1b[2;10Habc\x1b[3;10Hd\x1b[2;10Hd\x1b[9X\x1b[3;10H\x1b[10X"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Screen s(80, 25);
-    AnsiRenderer r;
-    s.set_observer(&r);
-    r.set_terminal_cursor(1, 1);
-    c.run(s);
-    r.prepare_flush(s);
-    EXPECT_BYTES(r.pending(), c.bytes);
-  }
+  });
 }
 
 // A line inserted, and a row's end erased: by the terminal itself where that gives the
 // model's cells, the rest redrawn; the cursor stays where it was.
 TEST(AnsiRowEdits, InsertedLinesAndErasedRowEndsBytes) {
-  struct Case {
-    const char* name;
-    std::function<void(Screen&)> run;
-    const char* bytes;
-  };
-  const std::vector<Case> cases = {
+  expect_update_bytes({
       {"line inserted on the whole screen, in the current background",
        [](Screen& s) {
          s.go_to(9, 3);
@@ -376,17 +377,7 @@ TEST(AnsiRowEdits, InsertedLinesAndErasedRowEndsBytes) {
          s.clear_to_end_of_line();
        },
        "abc\x1b[1;80H\x1b[1X"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Screen s(80, 25);
-    AnsiRenderer r;
-    s.set_observer(&r);
-    r.set_terminal_cursor(1, 1);
-    c.run(s);
-    r.prepare_flush(s);
-    EXPECT_BYTES(r.pending(), c.bytes);
-  }
+  });
 }
 
 // The cursor's visibility goes out at the end of an update, only when it changes, and
