@@ -71,7 +71,7 @@ Report report_at(const std::string& raw, const std::vector<Instant>& times, std:
     if (i > from && times[i] - times[i - 1] > kKeyPause) return Report::kNone;
     const char c = raw[i];
     if (kShape[shape] == '0') {
-      if (c >= '0' && c <= '9') {
+      if (is_parameter_digit(static_cast<std::uint8_t>(c))) {
         if (++digits > kReportDigits) return Report::kNone;
         continue;
       }
