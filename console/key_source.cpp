@@ -171,14 +171,18 @@ bool KeySource::wait_byte(std::uint8_t& byte) {
 }
 
 bool KeySource::poll_byte(std::uint8_t& byte) {
-  Instant came_by = now_;
-  if (pos_ == raw_.size()) {
-    // Known to have come later than the pause's end: not waiting, so no key of this one.
-    if (ended_ || now_ < seen_until_ || !read_more()) return false;
-    // Came at the latest now, perhaps within the pause: as the decoder would take it live.
-    came_by = std::max(now_, times_.back());
+  for (;;) {
+    Instant came_by = now_;
+    if (pos_ == raw_.size()) {
+      // Known to have come later than the pause's end: not waiting, so no key of this one.
+      if (ended_ || now_ < seen_until_ || !read_more()) return false;
+      // Came at the latest now, perhaps within the pause: as the decoder would take it live.
+      came_by = std::max(now_, times_.back());
+    }
+    if (take(byte, came_by)) return true;
+    // A dropped report took all there was; what came after it may still be in time.
+    if (pos_ != raw_.size()) return false;
   }
-  return take(byte, came_by);
 }
 
 void KeySource::pause() {
