@@ -49,6 +49,11 @@ bool answer_prefix(std::string_view params) {
          });
 }
 
+bool report_sized(std::string_view params) {
+  const std::size_t separator = params.find(static_cast<char>(kParameterSeparator));
+  return separator <= kReportDigits && params.size() - separator - 1 <= kReportDigits;
+}
+
 std::uint8_t clamp_coordinate(unsigned n) {
   return static_cast<std::uint8_t>(std::min(n, 255u));
 }
@@ -172,6 +177,12 @@ void AnswerScanner::end_csi(char final_byte) {
     // One before the question, or a second one, is no answer to it and no key either.
     if (asked_ && !answer_) {
       answer_ = CursorPosition{clamp_coordinate(numbers[1]), clamp_coordinate(numbers[0])};
+    } else if (answer_ && !report_sized(params)) {
+      // What the key source would not drop after the answer either: keys, whichever
+      // read it came in.
+      extend_sequence(final_byte);
+      end_sequence(true);
+      return;
     }
     end_sequence(false);
     return;

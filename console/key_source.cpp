@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::size_t kPiece = 256;
 constexpr std::size_t kAnswerLimit = 64 * 1024;
-// Digits of one number in a cursor report; a longer one is taken for keys.
-constexpr std::size_t kReportDigits = 10;
 
 struct Intake {
   Instant seen_until{};

@@ -247,6 +247,12 @@ Wait wait_of(const Scenario& s) {
     }
   }
   w.ends_ms = deadline;
+  // An Escape alone when the wait gives up is the Escape key, whatever follows it.
+  if (tail == "\x1b") {
+    while (!w.in_wait[--i]) {
+    }
+    w.in_wait[i] = false;
+  }
   return w;
 }
 
@@ -292,7 +298,7 @@ Judged judge(const Scenario& s, const Wait& w) {
       continue;
     }
     const int begins = s.timeline[rep.first].at_ms;
-    if (begins >= window_ends + kPauseMs) {
+    if (begins >= window_ends) {
       j.fates.push_back(Fate::kBytes);
       continue;
     }
@@ -308,12 +314,16 @@ Judged judge(const Scenario& s, const Wait& w) {
         before.push_back(s.timeline[i]);
       }
     }
-    const bool busy = !before.empty() && typed_after(before).at_ms.back() > begins;
-    j.held = j.held || busy;
-    const bool dropped =
-        begins < window_ends && widest <= kPauseMs && rep.most_digits <= kReportDigits;
-    const bool either = busy && widest <= 2 * kPauseMs && rep.most_digits <= kReportDigits &&
-                        (widest > 0 || begins >= window_ends - kPauseMs);
+    // Bytes wait unread while the decoder is behind: read up to `late` after they came.
+    const int finish = before.empty() ? 0 : std::max(w.ends_ms, typed_after(before).at_ms.back());
+    const int late = finish > begins ? finish - begins + kPauseMs : 0;
+    j.held = j.held || late > 0;
+    const bool sized = rep.most_digits <= kReportDigits;
+    const bool may_drop = begins < window_ends && widest <= kPauseMs + late && sized;
+    const bool may_keep = !(begins < window_ends && widest <= kPauseMs && sized) ||
+                          (late > 0 && (widest > 0 || begins + late >= window_ends));
+    const bool either = may_drop && may_keep;
+    const bool dropped = may_drop && !may_keep;
     j.fates.push_back(either ? Fate::kEither : dropped ? Fate::kDropped : Fate::kBytes);
   }
   return j;
@@ -336,6 +346,34 @@ std::string keys_text(const std::vector<std::optional<std::uint8_t>>& keys) {
   std::string out;
   for (const auto& k : keys) out += k ? std::to_string(*k) + " " : "end";
   return out;
+}
+
+// Within the window, a key is held back while what came from an Escape on may still be a
+// cursor report, and up to a pause after its last byte: until when, for an Escape that
+// came by `by`. Its bytes may be read up to a pause late, so gaps of two pauses count.
+int held_until(const Scenario& s, const Wait& w, int by) {
+  int until = 0;
+  for (std::size_t e = 0; e < s.timeline.size() && s.timeline[e].at_ms <= by; ++e) {
+    const int at = s.timeline[e].at_ms;
+    // Not those the scanner took; keys typed just before the wait's end are checked too.
+    const bool scanned = s.report_of[e] >= 0 && w.in_wait[e];
+    if (s.timeline[e].byte != 27 || scanned || at < w.ends_ms - kPauseMs ||
+        at >= w.ends_ms + kWaitMs + kPauseMs) {
+      continue;
+    }
+    // ESC [, digits and semicolons, R: loosely, as a bound.
+    std::size_t i = e + 1;
+    for (; i < s.timeline.size(); ++i) {
+      if (s.timeline[i].at_ms - s.timeline[i - 1].at_ms > 2 * kPauseMs) break;
+      const char c = static_cast<char>(s.timeline[i].byte);
+      if (i == e + 1 ? c == '[' : (c >= '0' && c <= '9') || c == ';') continue;
+      if (c == 'R' && i > e + 1) ++i;
+      break;
+    }
+    // Read up to a pause late, then held up to a pause.
+    until = std::max(until, s.timeline[i - 1].at_ms + 2 * kPauseMs);
+  }
+  return until;
 }
 
 // The bytes that are keys by the rules, with `choice`'s bit n for the nth report that may
@@ -397,7 +435,8 @@ void check(const Scenario& s) {
     if (want.keys != got.keys) continue;
     if (judged.held) return;
     for (std::size_t k = 0; k + 1 < want.keys.size(); ++k) {
-      const int latest = std::max(w.ends_ms, want.at_ms[k]);
+      const int by = std::max(w.ends_ms, want.at_ms[k]);
+      const int latest = std::max(by, held_until(s, w, by));
       if (got.at_ms[k] > latest) {
         fail("key " + std::to_string(k) + " came at " + std::to_string(got.at_ms[k]) +
              " ms, typed after start-up it comes by " + std::to_string(latest) + where);
