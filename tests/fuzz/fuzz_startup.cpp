@@ -13,9 +13,9 @@
 //    report byte is a key, no key lost;
 //  - no key comes later than the same key typed after start-up or the wait's end, and no
 //    pause sleeps that the reading rules do not take.
-// A report that arrives while the decoder is inside a key's pauses is read at a pause's
-// end, not when it came, so whether it still counts as one sequence there may go either
-// way: either outcome passes for it, and its keys' times are not checked.
+// A report that arrives while the decoder is still busy with keys before it is read, and
+// timed, only when the decoder gets to it, so whether it still counts as one sequence may
+// go either way: either outcome passes for it, and that input's key times are not checked.
 // Input: a flag byte (bit 0: a whole report waits before the question), its report if
 // set, then operations: gaps of 1, 10 or 100 ms steps; an ordinary key; Escape alone;
 // a key of the decoder's table; Escape and one byte; a report with its pieces and gaps.
@@ -320,8 +320,15 @@ Judged judge(const Scenario& s, const Wait& w) {
     j.held = j.held || late > 0;
     const bool sized = rep.most_digits <= kReportDigits;
     const bool may_drop = begins < window_ends && widest <= kPauseMs + late && sized;
+    // A read takes at most 256 bytes: past that, one that came at once may be read in two,
+    // the second late.
+    const int last = s.timeline[rep.first + rep.length - 1].at_ms;
+    const auto upto = std::count_if(s.timeline.begin(), s.timeline.end(), [&](const Arrival& a) {
+      return a.at_ms > 0 && a.at_ms <= last;
+    });
+    const bool split = upto > 256;
     const bool may_keep = !(begins < window_ends && widest <= kPauseMs && sized) ||
-                          (late > 0 && (widest > 0 || begins + late >= window_ends));
+                          (late > 0 && (widest > 0 || split || begins + late >= window_ends));
     const bool either = may_drop && may_keep;
     const bool dropped = may_drop && !may_keep;
     j.fates.push_back(either ? Fate::kEither : dropped ? Fate::kDropped : Fate::kBytes);
