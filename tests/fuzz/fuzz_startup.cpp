@@ -42,6 +42,7 @@ using testsupport::Arrival;
 constexpr int kWaitMs = 1000;  // for the answer, and the window after it
 constexpr int kPauseMs = 10;
 constexpr std::size_t kReportDigits = 10;
+constexpr long kReadSize = 256;  // bytes a read takes at most
 
 [[noreturn]] void fail(const std::string& what) {
   fuzz::fail("fuzz_startup", what);
@@ -320,13 +321,12 @@ Judged judge(const Scenario& s, const Wait& w) {
     j.held = j.held || late > 0;
     const bool sized = rep.most_digits <= kReportDigits;
     const bool may_drop = begins < window_ends && widest <= kPauseMs + late && sized;
-    // A read takes at most 256 bytes: past that, one that came at once may be read in two,
-    // the second late.
+    // Past one read's bytes, a report that came at once may be read in two, the second late.
     const int last = s.timeline[rep.first + rep.length - 1].at_ms;
     const auto upto = std::count_if(s.timeline.begin(), s.timeline.end(), [&](const Arrival& a) {
       return a.at_ms > 0 && a.at_ms <= last;
     });
-    const bool split = upto > 256;
+    const bool split = upto > kReadSize;
     const bool may_keep = !(begins < window_ends && widest <= kPauseMs && sized) ||
                           (late > 0 && (widest > 0 || split || begins + late >= window_ends));
     const bool either = may_drop && may_keep;
