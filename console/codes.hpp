@@ -5,6 +5,7 @@
 // is one byte in the screen model, the renderer and their tests as well.
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "termdemo/console.hpp"
 
@@ -58,5 +59,31 @@ inline constexpr std::uint8_t kEscape = 27;
 inline constexpr std::uint8_t kDelete = 127;
 // A special key is this byte, then its code.
 inline constexpr std::uint8_t kSpecialKeyPrefix = 0;
+inline constexpr std::uint8_t kBell = 7;
+
+// What the terminal sends and is sent after an Escape, named once for the renderer that
+// writes such sequences and the scanners that read the terminal's own.
+// A control sequence: ESC [, parameter bytes, intermediate bytes, one final byte.
+inline constexpr std::uint8_t kCsiIntroducer = '[';
+inline constexpr std::uint8_t kParameterSeparator = ';';
+// The final byte of the terminal's answer to the cursor question: ESC [ row ; column R.
+inline constexpr std::uint8_t kCursorReportFinal = 'R';
+constexpr bool is_parameter_byte(std::uint8_t c) {
+  return c >= 0x30 && c <= 0x3f;
+}
+constexpr bool is_parameter_digit(std::uint8_t c) {
+  return c >= '0' && c <= '9';
+}
+constexpr bool is_intermediate_byte(std::uint8_t c) {
+  return c >= 0x20 && c <= 0x2f;
+}
+constexpr bool is_final_byte(std::uint8_t c) {
+  return c >= 0x40 && c <= 0x7e;
+}
+// ESC O and one byte: a key's encoding in the terminal's application mode.
+inline constexpr std::uint8_t kSs3Introducer = 'O';
+// OSC, DCS, SOS, PM and APC: strings that run to a BEL or to ST, which is ESC and this.
+inline constexpr std::string_view kStringIntroducers = "]PX^_";
+inline constexpr std::uint8_t kStringTerminatorFinal = '\\';
 
 }  // namespace termdemo::console

@@ -10,20 +10,18 @@ namespace termdemo::console {
 
 namespace {
 
-constexpr char kBell = '\x07';
-// OSC, DCS, SOS, PM and APC: strings that run to a BEL or an Escape (ST is ESC \).
-constexpr std::string_view kStringIntroducers = "]PX^_";
-
 bool is_digit(char c) {
-  return c >= '0' && c <= '9';
+  return is_parameter_digit(static_cast<std::uint8_t>(c));
 }
 
-// CSI grammar: parameter and intermediate bytes, then one final byte.
+// Between a CSI and its final byte the scanner takes parameter and intermediate bytes in
+// any order: what is not the answer or a key is dropped whole either way.
 bool is_csi_middle(char c) {
-  return c >= 0x20 && c <= 0x3f;
+  const auto byte = static_cast<std::uint8_t>(c);
+  return is_parameter_byte(byte) || is_intermediate_byte(byte);
 }
 bool is_csi_final(char c) {
-  return c >= 0x40 && c <= 0x7e;
+  return is_final_byte(static_cast<std::uint8_t>(c));
 }
 
 // digits ; digits, as the answer has them; however many digits, the numbers stop at 1000.
@@ -37,7 +35,7 @@ bool answer_form(std::string_view params, unsigned (&numbers)[2]) {
       ++p;
     }
     if (p == start) return false;
-    if (k == 0 && (p == params.size() || params[p++] != ';')) return false;
+    if (k == 0 && (p == params.size() || params[p++] != kParameterSeparator)) return false;
   }
   return p == params.size();
 }
@@ -45,9 +43,15 @@ bool answer_form(std::string_view params, unsigned (&numbers)[2]) {
 // What an answer begins with: digits, then perhaps a semicolon and more digits.
 bool answer_prefix(std::string_view params) {
   if (params.empty() || !is_digit(params[0])) return false;
-  const auto semicolons = std::count(params.begin(), params.end(), ';');
-  return semicolons <= 1 &&
-         std::all_of(params.begin(), params.end(), [](char c) { return is_digit(c) || c == ';'; });
+  const auto separators = std::count(params.begin(), params.end(), kParameterSeparator);
+  return separators <= 1 && std::all_of(params.begin(), params.end(), [](char c) {
+           return is_digit(c) || c == kParameterSeparator;
+         });
+}
+
+bool report_sized(std::string_view params) {
+  const std::size_t separator = params.find(static_cast<char>(kParameterSeparator));
+  return separator <= kReportDigits && params.size() - separator - 1 <= kReportDigits;
 }
 
 std::uint8_t clamp_coordinate(unsigned n) {
@@ -123,10 +127,10 @@ void AnswerScanner::take(char byte) {
 }
 
 void AnswerScanner::after_escape(char byte) {
-  if (byte == '[') {
+  if (byte == kCsiIntroducer) {
     extend_sequence(byte);
     state_ = State::kCsi;
-  } else if (byte == 'O') {
+  } else if (byte == kSs3Introducer) {
     extend_sequence(byte);
     state_ = State::kSs3;
   } else if (kStringIntroducers.find(byte) != std::string_view::npos) {
@@ -140,7 +144,7 @@ void AnswerScanner::after_escape(char byte) {
   } else {
     // ST alone is the end of a string already dropped; anything else is an Alt key or
     // the two keys the keyboard hands back.
-    if (byte != '\\') {
+    if (byte != kStringTerminatorFinal) {
       keep(static_cast<char>(kEscape), sequence_times_.front());
       keep(byte, at_);
     }
@@ -151,7 +155,8 @@ void AnswerScanner::after_escape(char byte) {
 }
 
 void AnswerScanner::in_csi(char byte) {
-  if (sequence_ == "\x1b[" && byte == '[') {
+  // ESC [ [ begins a key of its own, not a control sequence.
+  if (sequence_.size() == 2 && byte == kCsiIntroducer) {
     extend_sequence(byte);
     state_ = State::kCsiBracket;
   } else if (is_csi_middle(byte)) {
@@ -168,15 +173,21 @@ void AnswerScanner::in_csi(char byte) {
 void AnswerScanner::end_csi(char final_byte) {
   const std::string_view params = std::string_view(sequence_).substr(2);
   unsigned numbers[2];
-  if (final_byte == 'R' && answer_form(params, numbers)) {
+  if (final_byte == kCursorReportFinal && answer_form(params, numbers)) {
     // One before the question, or a second one, is no answer to it and no key either.
     if (asked_ && !answer_) {
       answer_ = CursorPosition{clamp_coordinate(numbers[1]), clamp_coordinate(numbers[0])};
+    } else if (answer_ && !report_sized(params)) {
+      // What the key source would not drop after the answer either: keys, whichever
+      // read it came in.
+      extend_sequence(final_byte);
+      end_sequence(true);
+      return;
     }
     end_sequence(false);
     return;
   }
-  const bool cut_short = final_byte != 'R' && answer_prefix(params);
+  const bool cut_short = final_byte != kCursorReportFinal && answer_prefix(params);
   extend_sequence(final_byte);
   if (is_key_encoding(std::string_view(sequence_).substr(1))) {
     end_sequence(true);
@@ -209,7 +220,7 @@ std::string AnswerScanner::take_keys(std::vector<Instant>* times) {
     case State::kCsi:
     case State::kCsiBracket:
       end_sequence(answer_ && std::all_of(sequence_.begin() + 2, sequence_.end(), [](char c) {
-                     return is_digit(c) || c == ';' || c == '[';
+                     return is_digit(c) || c == kParameterSeparator || c == kCsiIntroducer;
                    }));
       break;
     case State::kString:

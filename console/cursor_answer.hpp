@@ -3,6 +3,7 @@
 // cursor question: the answer, keys typed ahead, and the terminal's other messages
 // (control strings, replies to questions of other programs), which are no keys and are
 // dropped. Pure logic: the terminal layer reads, waits and gives up.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -12,6 +13,10 @@
 #include "console/input_port.hpp"
 
 namespace termdemo::console {
+
+// Digits of one number in a cursor report that comes after the answer; a longer one is
+// taken for keys.
+inline constexpr std::size_t kReportDigits = 10;
 
 struct CursorPosition {
   std::uint8_t column;

@@ -12,8 +12,6 @@ namespace {
 
 constexpr std::size_t kPiece = 256;
 constexpr std::size_t kAnswerLimit = 64 * 1024;
-// Digits of one number in a cursor report; a longer one is taken for keys.
-constexpr std::size_t kReportDigits = 10;
 
 struct Intake {
   Instant seen_until{};
@@ -71,7 +69,7 @@ Report report_at(const std::string& raw, const std::vector<Instant>& times, std:
     if (i > from && times[i] - times[i - 1] > kKeyPause) return Report::kNone;
     const char c = raw[i];
     if (kShape[shape] == '0') {
-      if (c >= '0' && c <= '9') {
+      if (is_parameter_digit(static_cast<std::uint8_t>(c))) {
         if (++digits > kReportDigits) return Report::kNone;
         continue;
       }
@@ -190,14 +188,18 @@ ByteSource::Got KeySource::peek() {
 }
 
 bool KeySource::poll_byte(std::uint8_t& byte) {
-  Instant came_by = now_;
-  if (pos_ == raw_.size()) {
-    // Known to have come later than the pause's end: not waiting, so no key of this one.
-    if (ended_ || now_ < seen_until_ || !read_more()) return false;
-    // Came at the latest now, perhaps within the pause: as the decoder would take it live.
-    came_by = std::max(now_, times_.back());
+  for (;;) {
+    Instant came_by = now_;
+    if (pos_ == raw_.size()) {
+      // Known to have come later than the pause's end: not waiting, so no key of this one.
+      if (ended_ || now_ < seen_until_ || !read_more()) return false;
+      // Came at the latest now, perhaps within the pause: as the decoder would take it live.
+      came_by = std::max(now_, times_.back());
+    }
+    if (take(byte, came_by)) return true;
+    // A dropped report took all there was; what came after it may still be in time.
+    if (pos_ != raw_.size()) return false;
   }
-  return take(byte, came_by);
 }
 
 void KeySource::pause() {

@@ -54,9 +54,9 @@ constexpr std::size_t kLongestSequence = 2 + kMostParameters * 11 + 1;
 // allocating. Returns the end.
 char* put_csi(char* out, std::span<const unsigned> parameters, char final_byte) {
   *out++ = static_cast<char>(kEscape);
-  *out++ = '[';
+  *out++ = static_cast<char>(kCsiIntroducer);
   for (std::size_t i = 0; i < parameters.size(); ++i) {
-    if (i != 0) *out++ = ';';
+    if (i != 0) *out++ = static_cast<char>(kParameterSeparator);
     out = runtime::put_decimal(out, parameters[i]);
   }
   *out++ = final_byte;

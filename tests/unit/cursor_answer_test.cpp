@@ -87,6 +87,12 @@ const Case kCases[] = {
     {"stale answer", "\x1b[3;4Ra", {kAnswer}, kAt7And5, "a"},
     {"stale answer and nothing after", "\x1b[3;4R", {}, std::nullopt, ""},
     {"second answer", "", {kAnswer + "\x1b[6;8Rx"}, kAt7And5, "x"},
+    // Too long for a report after the answer, in this read as in a later one: keys.
+    {"second answer with a number of 11 digits",
+     "",
+     {kAnswer + "\x1b[12345678901;8Rx"},
+     kAt7And5,
+     "\x1b[12345678901;8Rx"},
     // What is unfinished when reading stops after the answer may be a key's beginning.
     {"a key begun after the answer", "", {kAnswer + "a\x1b["}, kAt7And5, "a\x1b["},
     {"Escape after the answer", "", {kAnswer + "\x1b"}, kAt7And5, "\x1b"},

@@ -100,6 +100,11 @@ const AnswerCase kAnswerCases[] = {
      {{1100, "\x1b[12"}, {1150, ";40R"}},
      std::nullopt,
      {0, ';', '4', '0', 'R'}},
+    // The report between them is not there for the decoder: Escape and a within a pause.
+    {"a report inside a key's pause",
+     {{5, kAnswer}, {700, "\x1b"}, {702, kOther}, {705, "a"}},
+     kAt7And5,
+     {0, 30}},
     {"keys that begin like a report",
      {{1100, "\x1b[2~"}, {1200, "\x1b[24~"}, {1300, "\x1b[1;5A"}, {1400, "\x1b"}},
      std::nullopt,
