@@ -136,7 +136,9 @@ char ReadKey();
 // True when ReadKey would return without waiting for a key to be typed: keys typed
 // ahead (read by the console or still in the terminal), the code owed after a special
 // key's 0, a lone Escape, and the end of input too, so a loop `while (!KeyPressed())`
-// ends. Never waits.
+// ends. Never waits for a key: only in the second after start-up, when what has come
+// may be the start of a late answer to the cursor question, it waits up to 10 ms a piece
+// for the rest, so that the answer is never taken for keys.
 bool KeyPressed();
 // ReadKey giving up after `timeout`: std::nullopt when no key has come by then (0 or
 // less: only what is there now). A key whose first byte came in time is read whole (its
