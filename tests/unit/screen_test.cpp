@@ -563,20 +563,26 @@ TEST(ScreenDeleteLine, MovesRowsInsideTheWindowOnly) {
 
 namespace {
 
+// A window and a cursor in it, for the edits of the cursor's row.
+struct RowEditCase {
+  Rect window;
+  std::uint8_t column, row;  // window-relative
+
+  std::string label() const {
+    return std::to_string(window.left) + "-" + std::to_string(window.right) + " at " +
+           std::to_string(column) + "," + std::to_string(row);
+  }
+};
+
 // The rest of the cursor's row inside the window blank in the current attribute; the
 // cursor and every other cell stay.
 TEST(ScreenClearToEndOfLine, BlanksFromTheCursorToTheWindowsRightColumn) {
-  struct Case {
-    Rect window;
-    std::uint8_t column, row;  // window-relative
-  };
-  const std::vector<Case> cases = {
+  const std::vector<RowEditCase> cases = {
       {kWhole, 1, 3},  {kWhole, 40, 3}, {kWhole, 80, 25},         {kSmall, 1, 1},
       {kSmall, 7, 11}, {kSmall, 21, 4}, {{30, 10, 30, 10}, 1, 1},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.window.left) + "-" + std::to_string(c.window.right) + " at " +
-                 std::to_string(c.column) + "," + std::to_string(c.row));
+  for (const RowEditCase& c : cases) {
+    SCOPED_TRACE(c.label());
     Screen s(80, 25);
     fill_with_pattern(s);
     ASSERT_TRUE(s.set_window(c.window));
@@ -604,17 +610,12 @@ TEST(ScreenClearToEndOfLine, BlanksFromTheCursorToTheWindowsRightColumn) {
 // lost, the cursor's row comes in blank in the current attribute; the cursor and
 // everything outside stay.
 TEST(ScreenInsertLine, MovesRowsDownInsideTheWindowOnly) {
-  struct Case {
-    Rect window;
-    std::uint8_t column, row;  // window-relative
-  };
-  const std::vector<Case> cases = {
+  const std::vector<RowEditCase> cases = {
       {kWhole, 1, 1}, {kWhole, 9, 3},   {kWhole, 1, 25},          {kSmall, 1, 1},
       {kSmall, 5, 4}, {kSmall, 21, 11}, {{30, 10, 30, 10}, 1, 1}, {{1, 4, 80, 9}, 3, 2},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.window.left) + "-" + std::to_string(c.window.right) + " at " +
-                 std::to_string(c.column) + "," + std::to_string(c.row));
+  for (const RowEditCase& c : cases) {
+    SCOPED_TRACE(c.label());
     // Rows of many attributes between rows of one, which the model keeps apart.
     Screen s(80, 25);
     s.set_attr(0x2C);
