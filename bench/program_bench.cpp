@@ -7,7 +7,8 @@
 // Usage: program_bench [--json FILE] [--runs N] [--plain-runs N] [--lines N] [--quick]
 //                      [--echo-keys N] [--callgrind-lines N] [--no-callgrind] [--check]
 //                      [--termdemo PATH] [--static-termdemo PATH] [--shared-termdemo PATH]
-//                      [--plain-only] [--show-bytes]
+//                      [--plain-only] [--show-bytes] [--window-lines N]
+//                      [--redraw-cells PATH]
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -71,6 +72,8 @@ bool parse_flag(Settings& s, const std::string& arg) {
     s.idle_seconds = 1;
     s.echo_keys = 8;
     s.callgrind_lines = 2000;
+    s.window_lines = 20000;
+    s.long_line_runs = 3;
   } else {
     return false;
   }
@@ -97,6 +100,10 @@ Settings parse(int argc, char** argv) {
       s.echo_keys = std::stoi(value());
     } else if (arg == "--callgrind-lines") {
       s.callgrind_lines = std::stoi(value());
+    } else if (arg == "--window-lines") {
+      s.window_lines = std::stol(value());
+    } else if (arg == "--redraw-cells") {
+      s.redraw_cells = value();
     } else if (arg == "--termdemo") {
       s.termdemo = value();
     } else if (arg == "--static-termdemo") {
@@ -149,6 +156,7 @@ int main(int argc, char** argv) {
   j.string("term", benchnames::kTerm);
   benchfigures::json_settings(j, settings);
   benchfigures::json_terminal(j, m);
+  benchfigures::json_growth(j, m.growth);
   benchfigures::json_plain(j, m.plain);
   const benchjson::Value figures = read_back(j);
   std::fputs(benchreport::figure_tables(figures).c_str(), stdout);
