@@ -127,11 +127,12 @@ Paste paste(const Settings& settings, int cols, int rows) {
   const Position end{static_cast<int>(rest) + 1, std::min(kPromptRow + full_rows, height)};
   const Mark at = mark(pty);
   pty.send(typed);
-  require(pty.wait_for(
-              "the paste's last echo",
-              [&] { return pty.cursor() == end && pty.row_text(end.row) == typed.substr(keys - rest); },
-              std::chrono::seconds(60)),
-          "the paste at " + std::to_string(cols) + "x" + std::to_string(rows));
+  require(
+      pty.wait_for(
+          "the paste's last echo",
+          [&] { return pty.cursor() == end && pty.row_text(end.row) == typed.substr(keys - rest); },
+          std::chrono::seconds(60)),
+      "the paste at " + std::to_string(cols) + "x" + std::to_string(rows));
   p.sent = since(pty, at);
   p.sent.data.clear();
   // Each row of the typed line its part of it; nothing past the model's edge.

@@ -51,10 +51,10 @@ constexpr Goal kGoals[] = {
      "paste.255x255.bytes", 1.1, 0, "the bytes on 255x255", ""},
     {"large terminals: the screen after the paste, both sizes", Kind::kSame,
      "paste.255x255.screen_as_typed", "paste.1000x1000.screen_as_typed", 0, 0, "", ""},
-    {"redraws: instructions a cell, 80x25", Kind::kAtMost, "redraw.80x25.instructions_per_cell",
+    {"redraws: instructions a cell, 80x25", Kind::kAtMost, "redraw.80x25.instructions_per_cell", "",
+     50, 0, "", kNoRedraw},
+    {"redraws: instructions a cell, 255x255", Kind::kAtMost, "redraw.255x255.instructions_per_cell",
      "", 50, 0, "", kNoRedraw},
-    {"redraws: instructions a cell, 255x255", Kind::kAtMost,
-     "redraw.255x255.instructions_per_cell", "", 50, 0, "", kNoRedraw},
     {"redraws: every cell shown, both sizes", Kind::kSame, "redraw.80x25.every_cell_shown",
      "redraw.255x255.every_cell_shown", 0, 0, "", kNoRedraw},
     {"long line: peak memory over the line", Kind::kAtMost, "long_line.termdemo.peak_over_line", "",
@@ -114,8 +114,8 @@ std::string wanted(const Goal& g) {
     case Kind::kCount:
       return "<= " + with_commas(g.limit);
     case Kind::kAtMost:
-      return "<= " + (g.limit == static_cast<long>(g.limit) ? with_commas(g.limit)
-                                                            : short_limit(g.limit));
+      return "<= " +
+             (g.limit == static_cast<long>(g.limit) ? with_commas(g.limit) : short_limit(g.limit));
     case Kind::kSame:
     case Kind::kAllYes:
       return "yes";

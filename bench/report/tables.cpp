@@ -275,8 +275,9 @@ std::string growth_table(const Value& p) {
   const std::string w = "window_text.";
   t.row({"window_text: " + whole_at(p, w + "lines") + " lines of 30 into a 40x10 window, 80x25",
          whole_at(p, w + "bytes_written") + " B written"});
-  t.row({"  sent to its wait / per byte written",
-         bytes_writes_at(p, w + "sent") + " / " + fixed(number_at(p, w + "bytes_per_byte_written"))});
+  t.row(
+      {"  sent to its wait / per byte written",
+       bytes_writes_at(p, w + "sent") + " / " + fixed(number_at(p, w + "bytes_per_byte_written"))});
   t.row({"  time to the wait (ms) / the screen there as written",
          fixed(number_at(p, w + "ms_to_wait"), 0) + " / " + yes_no_at(p, w + "screen_as_written")});
   for (const auto& [size, value] : members_of(p.find("paste"))) {
