@@ -8,7 +8,7 @@
 //                      [--echo-keys N] [--callgrind-lines N] [--no-callgrind] [--check]
 //                      [--termdemo PATH] [--static-termdemo PATH] [--shared-termdemo PATH]
 //                      [--plain-only] [--show-bytes] [--window-lines N]
-//                      [--redraw-cells PATH]
+//                      [--redraw-cells PATH] [--compare-with EARLIER_TERMDEMO]
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -102,6 +102,8 @@ Settings parse(int argc, char** argv) {
       s.callgrind_lines = std::stoi(value());
     } else if (arg == "--window-lines") {
       s.window_lines = std::stol(value());
+    } else if (arg == "--compare-with") {
+      s.compare_with = value();
     } else if (arg == "--redraw-cells") {
       s.redraw_cells = value();
     } else if (arg == "--termdemo") {
@@ -132,12 +134,40 @@ benchjson::Value read_back(const Json& j) {
   return std::move(*value);
 }
 
+// bench/compare-output between an earlier build and this one, when one was named.
+void compare_output(Json& j, const Settings& settings) {
+  if (settings.compare_with.empty()) return;
+  const std::string command = std::string("'") + COMPARE_OUTPUT_PATH + "' '" +
+                              settings.compare_with + "' '" + settings.termdemo + "' 2>&1";
+  FILE* out = popen(command.c_str(), "r");
+  if (out == nullptr) fail("running bench/compare-output");
+  std::string said;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) said.append(buffer, n);
+  const int status = pclose(out);
+  // Its last line: "compare-output: 401 inputs, 0 differ".
+  long inputs = 0, differ = 0;
+  const std::size_t at = said.rfind("compare-output: ");
+  if (at == std::string::npos ||
+      std::sscanf(said.c_str() + at, "compare-output: %ld inputs, %ld differ", &inputs, &differ) !=
+          2) {
+    fail("bench/compare-output said: " + said);
+  }
+  j.begin("compare_output");
+  j.string("earlier_build", settings.compare_with);
+  j.integer("inputs", inputs);
+  j.integer("differ", differ);
+  j.boolean("same", status == 0 && differ == 0);
+  j.end();
+}
+
 // Only the plain-text path, with its goals.
 int plain_only(const Settings& settings) {
   const benchplain::Figures plain = benchfigures::measure_plain(settings);
   Json j;
   benchfigures::json_settings(j, settings);
   benchfigures::json_plain(j, plain);
+  compare_output(j, settings);
   const benchjson::Value figures = read_back(j);
   std::fputs(benchreport::plain_table(figures).c_str(), stdout);
   const auto verdicts = benchreport::judge(figures);
@@ -158,6 +188,7 @@ int main(int argc, char** argv) {
   benchfigures::json_terminal(j, m);
   benchfigures::json_growth(j, m.growth);
   benchfigures::json_plain(j, m.plain);
+  compare_output(j, settings);
   const benchjson::Value figures = read_back(j);
   std::fputs(benchreport::figure_tables(figures).c_str(), stdout);
   if (settings.show_bytes) show_bytes(m);

@@ -18,6 +18,8 @@ struct Settings {
   int long_line_runs = 5;
   // bench/redraw_cells, when it is built.
   std::string redraw_cells;
+  // An earlier build whose output bench/compare-output compares with this one's.
+  std::string compare_with;
   double idle_seconds = 3.0;
   // The program measured: the one built with the bench unless --termdemo names another,
   // such as an earlier build to compare with.

@@ -68,6 +68,8 @@ constexpr Goal kGoals[] = {
      kNoValgrind},
     {"plain path, the same bytes as the floors", Kind::kSame, "plain_text.same_bytes", "", 0, 0, "",
      ""},
+    {"plain path, the same output as the earlier build (bench/compare-output)", Kind::kSame,
+     "compare_output.same", "", 0, 0, "", ""},
     {"start-up, the normal build", Kind::kRatio,
      "terminal.termdemo.time_to_first_menu_to_asking_floor", "", 1.1, 0, "the asking floor", ""},
     {"start-up, the normal build", Kind::kRatio, "terminal.termdemo.time_to_first_menu_to_curses",

@@ -266,6 +266,11 @@ std::string plain_table(const Value& p) {
   const Value* same = p.at_path("plain_text.same_bytes");
   t.row({"  the same bytes from all (" + whole_at(p, "plain_text.bytes") + ")",
          same != nullptr && same->boolean().value_or(false) ? "yes" : "NO"});
+  if (p.find("compare_output") != nullptr) {
+    t.row({"  bench/compare-output with the earlier build, " +
+               whole_at(p, "compare_output.inputs") + " inputs: differ",
+           whole_at(p, "compare_output.differ")});
+  }
   return t.text();
 }
 
