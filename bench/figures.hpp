@@ -109,7 +109,7 @@ struct WindowText {
   long lines = 0;
   long written = 0;  // bytes the program wrote: 31 a line
   Output sent;       // what reached the terminal, start-up included (data not kept)
-  double ms = 0;     // from the spawn to the screen at the wait
+  double ms = 0;     // from the spawn to the screen at the wait (0 when it never showed)
   bool screen_as_written = false;
 };
 WindowText window_text(const Settings& settings);

@@ -92,7 +92,10 @@ WindowText window_text(const Settings& settings) {
   // Until the last line shows and what may still be on its way has come, or nothing comes
   // for seconds: a wrong screen at the wait.
   for (int quiet_ms = 5000;;) {
-    if (at_wait()) quiet_ms = 100;
+    if (quiet_ms != 100 && at_wait()) {
+      quiet_ms = 100;
+      w.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    }
     pollfd fd{pty->master, POLLIN, 0};
     if (poll(&fd, 1, quiet_ms) != 1) break;
     const ssize_t n = read(pty->master, buffer, sizeof buffer);
@@ -100,7 +103,6 @@ WindowText window_text(const Settings& settings) {
     vt.feed({buffer, static_cast<std::size_t>(n)});
     w.sent.bytes += n;
   }
-  w.ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   w.sent.writes = write_calls_of(pid);
   w.screen_as_written = as_written(vt, w.lines);
   benchstart::write_all(pty->master, "k");

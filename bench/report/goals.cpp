@@ -38,7 +38,7 @@ struct Goal {
 };
 
 constexpr const char* kNoStatic = "not measured (no --static-termdemo)";
-constexpr const char* kNoValgrind = "not measured (no valgrind)";
+constexpr const char* kNoValgrind = "not measured (no valgrind, or --no-callgrind)";
 constexpr const char* kNoRedraw = "not measured (no bench/redraw_cells, or no valgrind)";
 
 // The goals, in the order they are printed.

@@ -131,7 +131,7 @@ TEST(BenchGoals, WhatWasNotMeasuredIsSaidSoAndNotMet) {
   EXPECT_EQ(plain[0].figure, "plain path, instructions a pass");
   EXPECT_EQ(plain[0].wanted, "<= 2,100");
   EXPECT_FALSE(plain[0].met) << plain[0].measured;
-  EXPECT_EQ(plain[1].measured, "not measured (no valgrind)");
+  EXPECT_EQ(plain[1].measured, "not measured (no valgrind, or --no-callgrind)");
   EXPECT_FALSE(plain[1].met);
   EXPECT_TRUE(plain[2].met);
 }
