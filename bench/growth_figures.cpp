@@ -189,6 +189,7 @@ std::optional<Redraw> redraw(const std::string& redraw_cells, int cols, int rows
   const std::string bytes = benchutil::file_contents(out_template);
   unlink(out_template);
   if (!instructions) fail(redraw_cells + " " + std::to_string(cols) + " " + std::to_string(rows));
+  if (*instructions == 0) fail("no AnsiRenderer::redraw(...) in " + redraw_cells + " to count");
   Redraw r{cols, rows, *instructions, static_cast<long>(bytes.size()), fnv1a(bytes), true};
   VtScreen vt(cols, rows);
   vt.feed(bytes);

@@ -1,5 +1,6 @@
 // Every program on the terminal taken in turn, run by run: start-up, echo, file size and
-// memory; termdemo alone; and the plain-text path next to its floors.
+// memory; termdemo alone; the costs that grow with the work; and the plain-text path next
+// to its floors.
 #include <elf.h>
 
 #include <chrono>
