@@ -1,9 +1,9 @@
 // Whole-program figures: termdemo on a pseudo-terminal read back through libvterm, next to
 // the same menu job on a curses library and floor programs in C, measured in the same run
 // and taken in turn; its builds linked three ways side by side; the costs that grow with
-// the work; its plain-text path next to floor programs; instruction counts from callgrind. Prints
-// tables, the goals and whether each is met, and JSON to a file. With --check it fails when a goal
-// is missed.
+// the work; its plain-text path next to floor programs; instruction counts from callgrind.
+// Prints tables, the goals and whether each is met, and JSON to a file. With --check it
+// fails when a goal is missed.
 //
 // Usage: program_bench [--json FILE] [--runs N] [--plain-runs N] [--lines N] [--quick]
 //                      [--echo-keys N] [--callgrind-lines N] [--no-callgrind] [--check]
