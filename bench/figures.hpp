@@ -96,8 +96,60 @@ struct ResizeFigures {
   long storm_redraws = 0;
   long storm_bytes = 0;
   double silent_start_ms = 0;  // a silent terminal resized every 20 ms: to the first menu
+  // Every cell as before the continue, the resize to 60x20 (the part that fits), and back.
+  bool exact_after_continue = false;
+  bool exact_after_shrink = false;
+  bool exact_after_grow = false;
 };
 ResizeFigures resizes(const Settings& settings);
+
+// The costs that grow with the work.
+// bench/window_text on 80 by 25: its lines written into the window, to its ReadKey wait.
+struct WindowText {
+  long lines = 0;
+  long written = 0;  // bytes the program wrote: 31 a line
+  Output sent;       // what reached the terminal, start-up included (data not kept)
+  double ms = 0;     // from the spawn to the screen at the wait (0 when it never showed)
+  bool screen_as_written = false;
+};
+WindowText window_text(const Settings& settings);
+
+// A paste of `keys` printable keys at the menu, to its last echo.
+struct Paste {
+  int cols = 0, rows = 0;
+  Output sent;
+  bool screen_as_typed = false;
+};
+Paste paste(const Settings& settings, int cols, int rows);
+
+// One full redraw of a screen of printable cells (bench/redraw_cells), its instructions
+// counted alone; the bytes it sent, and what a terminal shows of them.
+struct Redraw {
+  int cols = 0, rows = 0;
+  long instructions = 0;
+  long bytes = 0;
+  std::string bytes_hash;  // FNV-1a, to compare the bytes of two builds
+  bool every_cell_shown = false;
+};
+std::optional<Redraw> redraw(const std::string& redraw_cells, int cols, int rows);
+
+// A line far longer than any buffer, and "0", read from a file at the menu: termdemo next
+// to a getline loop, run by run in turn.
+struct LongLine {
+  long line_bytes = 0;
+  std::vector<std::string> names;
+  std::vector<std::vector<double>> wall_ms;
+  std::vector<long> peak_rss_kib;  // the largest of the runs'
+};
+LongLine long_line(const Settings& settings);
+
+struct Growth {
+  WindowText window;
+  std::vector<Paste> pastes;    // 255 by 255, 1000 by 1000
+  std::vector<Redraw> redraws;  // 80 by 25, 255 by 255; none without bench/redraw_cells
+  LongLine long_line;
+};
+Growth growth(const Settings& settings);
 
 struct TerminalProgram {
   std::string name;
@@ -127,9 +179,11 @@ struct Measured {
   std::vector<MenuFigures> sessions;
   std::vector<std::vector<double>> echo_ms;
   std::vector<std::optional<long>> start_instructions;
+  std::vector<std::optional<long>> start_instructions_on_terminal;
   std::vector<FileSize> sizes;
   TermdemoFigures td;
   ResizeFigures rs;
+  Growth growth;
   benchplain::Figures plain;
 
   std::size_t at(const std::string& name) const;

@@ -6,6 +6,7 @@
 namespace benchfigures {
 
 using benchnames::kAskingFloor;
+using benchnames::kAskingFloorStatic;
 using benchnames::kCurses;
 using benchnames::kFloor;
 using benchnames::kNormal;
@@ -20,6 +21,10 @@ void json_settings(Json& j, const Settings& settings) {
   j.integer("echo_keys", settings.echo_keys);
   j.integer("callgrind_lines", settings.callgrind_lines);
   j.number("idle_seconds", settings.idle_seconds);
+  j.integer("window_lines", settings.window_lines);
+  j.integer("paste_keys", settings.paste_keys);
+  j.integer("long_line_bytes", settings.long_line_bytes);
+  j.integer("long_line_runs", settings.long_line_runs);
   j.end();
   const Least least = least_pass();
   j.begin("least_menu_pass");
@@ -78,6 +83,15 @@ void add_resize_json(Json& j, const ResizeFigures& rs) {
   j.integer("bytes", rs.storm_bytes);
   j.end();
   j.number("silent_terminal_resized_every_20ms_first_menu_ms", rs.silent_start_ms);
+  j.begin("redraw_exact");
+  j.boolean("after_continue", rs.exact_after_continue);
+  j.boolean("after_resize_to_60x20", rs.exact_after_shrink);
+  j.boolean("after_resize_to_80x25", rs.exact_after_grow);
+  j.end();
+}
+
+std::string size_name(int cols, int rows) {
+  return std::to_string(cols) + "x" + std::to_string(rows);
 }
 
 }  // namespace
@@ -99,16 +113,69 @@ void json_terminal(Json& j, const Measured& m) {
     json_spread(j, "time_to_first_menu_to_curses", start_to(kCurses));
     json_spread(j, "time_to_first_menu_to_floor", start_to(kFloor));
     json_spread(j, "time_to_first_menu_to_asking_floor", start_to(kAskingFloor));
+    json_spread(j, "time_to_first_menu_to_asking_floor_static_pie", start_to(kAskingFloorStatic));
     json_spread(j, "echo_ms", benchstats::spread_of(m.echo_ms[p]));
     json_spread(j, "echo_to_curses", echo_to(kCurses));
     json_spread(j, "echo_to_floor", echo_to(kFloor));
     j.integer("file_bytes", m.sizes[p].file);
     j.integer("loaded_bytes", m.sizes[p].loaded);
     if (m.start_instructions[p]) j.integer("start_up_instructions", *m.start_instructions[p]);
+    if (m.start_instructions_on_terminal[p]) {
+      j.integer("start_up_instructions_on_terminal", *m.start_instructions_on_terminal[p]);
+    }
     if (name == kNormal) {
       json_termdemo_alone(j, m.td);
       add_resize_json(j, m.rs);
     }
+    j.end();
+  }
+  j.end();
+}
+
+void json_growth(Json& j, const Growth& g) {
+  const WindowText& w = g.window;
+  j.begin("window_text");
+  j.integer("lines", w.lines);
+  j.integer("bytes_written", w.written);
+  j.output("sent", w.sent);
+  j.number("bytes_per_byte_written",
+           static_cast<double>(w.sent.bytes) / static_cast<double>(w.written));
+  j.number("ms_to_wait", w.ms);
+  j.boolean("screen_as_written", w.screen_as_written);
+  j.end();
+  j.begin("paste");
+  for (const Paste& p : g.pastes) {
+    j.begin(size_name(p.cols, p.rows));
+    j.integer("bytes", p.sent.bytes);
+    j.integer("writes", p.sent.writes);
+    j.boolean("screen_as_typed", p.screen_as_typed);
+    j.end();
+  }
+  j.end();
+  j.begin("redraw");
+  for (const Redraw& r : g.redraws) {
+    j.begin(size_name(r.cols, r.rows));
+    const long cells = static_cast<long>(r.cols) * r.rows;
+    j.integer("instructions", r.instructions);
+    j.integer("cells", cells);
+    j.number("instructions_per_cell",
+             static_cast<double>(r.instructions) / static_cast<double>(cells));
+    j.integer("bytes", r.bytes);
+    j.string("bytes_fnv1a", r.bytes_hash);
+    j.boolean("every_cell_shown", r.every_cell_shown);
+    j.end();
+  }
+  j.end();
+  const LongLine& l = g.long_line;
+  j.begin("long_line");
+  j.integer("line_bytes", l.line_bytes);
+  for (std::size_t p = 0; p < l.names.size(); ++p) {
+    j.begin(l.names[p]);
+    json_spread(j, "ms", benchstats::spread_of(l.wall_ms[p]));
+    json_spread(j, "to_getline_loop", benchstats::ratio_spread(l.wall_ms[p], l.wall_ms.back()));
+    j.integer("peak_rss_kib", l.peak_rss_kib[p]);
+    j.number("peak_over_line",
+             static_cast<double>(l.peak_rss_kib[p]) * 1024 / static_cast<double>(l.line_bytes));
     j.end();
   }
   j.end();

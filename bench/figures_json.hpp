@@ -68,6 +68,8 @@ void json_settings(Json& j, const Settings& settings);
 // termdemo and the programs beside it on the terminal, and the plain-text path.
 void json_terminal(Json& j, const Measured& m);
 void json_plain(Json& j, const benchplain::Figures& plain);
+// The costs that grow with the work.
+void json_growth(Json& j, const Growth& g);
 // Each goal's measured text and whether it was met.
 void json_goals(Json& j, const std::vector<benchreport::Verdict>& verdicts);
 

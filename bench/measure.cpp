@@ -1,5 +1,6 @@
 // Every program on the terminal taken in turn, run by run: start-up, echo, file size and
-// memory; termdemo alone; and the plain-text path next to its floors.
+// memory; termdemo alone; the costs that grow with the work; and the plain-text path next
+// to its floors.
 #include <elf.h>
 
 #include <chrono>
@@ -9,9 +10,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "bench_util.hpp"
+#include "callgrind.hpp"
 #include "figures.hpp"
 #include "names.hpp"
 #include "start_timer.hpp"
@@ -20,6 +23,7 @@
 namespace benchfigures {
 
 using benchnames::kAskingFloor;
+using benchnames::kAskingFloorStatic;
 using benchnames::kCurses;
 using benchnames::kFloor;
 using benchnames::kNormal;
@@ -48,6 +52,7 @@ std::vector<TerminalProgram> terminal_programs(const Settings& settings) {
   programs.push_back({kFloor, {START_FLOOR_PATH}});
   // The floor doing the one thing more that termdemo must: the cursor question.
   programs.push_back({kAskingFloor, {START_FLOOR_PATH, "--ask"}});
+  programs.push_back({kAskingFloorStatic, {START_FLOOR_STATIC_PATH, "--ask"}});
   return programs;
 }
 
@@ -164,14 +169,30 @@ Measured measure(const Settings& settings) {
     const bool count = program.is_termdemo && settings.callgrind;
     m.start_instructions.push_back(count ? benchplain::start_up_instructions(program.command)
                                          : std::nullopt);
+    m.start_instructions_on_terminal.push_back(
+        settings.callgrind && benchcallgrind::available()
+            ? benchcallgrind::instructions_on_terminal(program.command)
+            : std::nullopt);
     m.sizes.push_back(size_of(program.command.front()));
   }
   m.start_ms = start_up_times(m.programs, m.sessions, settings.runs);
   m.echo_ms = echo_times(m.programs, settings.echo_keys);
   m.td = termdemo_alone(settings);
   m.rs = resizes(settings);
+  m.growth = growth(settings);
   m.plain = measure_plain(settings);
   return m;
+}
+
+Growth growth(const Settings& settings) {
+  Growth g;
+  g.window = window_text(settings);
+  for (const int size : {255, 1000}) g.pastes.push_back(paste(settings, size, size));
+  for (const auto& [cols, rows] : {std::pair{80, 25}, std::pair{255, 255}}) {
+    if (auto r = redraw(settings.redraw_cells, cols, rows)) g.redraws.push_back(*r);
+  }
+  g.long_line = long_line(settings);
+  return g;
 }
 
 benchplain::Figures measure_plain(const Settings& settings) {

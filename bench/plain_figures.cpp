@@ -26,12 +26,6 @@ using benchutil::fail;
 using benchutil::file_contents;
 using Clock = std::chrono::steady_clock;
 
-struct Run {
-  double wall_ms = 0;
-  double cpu_ms = 0;
-  long peak_rss_kib = 0;
-};
-
 pid_t start(const std::vector<std::string>& command, int in, int out, bool traced) {
   const std::vector<char*> argv = benchutil::argv_of(command);
   const pid_t child = fork();
@@ -71,8 +65,10 @@ int wait_reading_peak(pid_t child, rusage& usage, long& peak_kib) {
   return stop;
 }
 
+}  // namespace
+
 Run run(const std::vector<std::string>& command, const std::string& input,
-        const std::string& output, bool peak_memory = false) {
+        const std::string& output, bool peak_memory) {
   const int in = open(input.c_str(), O_RDONLY | O_CLOEXEC);
   const int out = open(output.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   if (in < 0 || out < 0) fail("opening the plain-text files");
@@ -92,6 +88,8 @@ Run run(const std::vector<std::string>& command, const std::string& input,
   result.cpu_ms = ms(usage.ru_utime) + ms(usage.ru_stime);
   return result;
 }
+
+namespace {
 
 void write_input(const std::string& path, int lines) {
   std::ofstream file(path, std::ios::binary);
@@ -193,7 +191,7 @@ Figures measure(const std::vector<Program>& programs, const Options& options) {
   for (int i = 0; i < options.runs; ++i) {
     // Alternated, so a change in the machine's load falls on all of them.
     for (std::size_t p = 0; p < programs.size(); ++p) {
-      const Run r = run(programs[p].command, inputs.lines(), "/dev/null");
+      const Run r = run(programs[p].command, inputs.lines(), "/dev/null", false);
       f.wall_ms[p].push_back(r.wall_ms);
       f.cpu_ms[p].push_back(r.cpu_ms);
     }

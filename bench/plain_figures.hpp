@@ -42,6 +42,16 @@ struct Figures {
 
 Figures measure(const std::vector<Program>& programs, const Options& options);
 
+// One run of `command` from the file `input` to the file `output`, which must end with 0;
+// with `peak_memory`, its peak resident set read just before it ends.
+struct Run {
+  double wall_ms = 0;
+  double cpu_ms = 0;
+  long peak_rss_kib = 0;
+};
+Run run(const std::vector<std::string>& command, const std::string& input,
+        const std::string& output, bool peak_memory);
+
 // Instructions of a whole run with "0" as the only input line, for start-up figures.
 std::optional<long> start_up_instructions(const std::vector<std::string>& command);
 

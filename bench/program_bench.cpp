@@ -1,13 +1,15 @@
 // Whole-program figures: termdemo on a pseudo-terminal read back through libvterm, next to
-// the same menu job on a curses library and a floor program in C, measured in the same run
-// and taken in turn; its builds linked three ways side by side; its plain-text path next
-// to floor programs; instruction counts from callgrind. Prints tables, the goals and
-// whether each is met, and JSON to a file. With --check it fails when a goal is missed.
+// the same menu job on a curses library and floor programs in C, measured in the same run
+// and taken in turn; its builds linked three ways side by side; the costs that grow with
+// the work; its plain-text path next to floor programs; instruction counts from callgrind.
+// Prints tables, the goals and whether each is met, and JSON to a file. With --check it
+// fails when a goal is missed.
 //
 // Usage: program_bench [--json FILE] [--runs N] [--plain-runs N] [--lines N] [--quick]
 //                      [--echo-keys N] [--callgrind-lines N] [--no-callgrind] [--check]
 //                      [--termdemo PATH] [--static-termdemo PATH] [--shared-termdemo PATH]
-//                      [--plain-only] [--show-bytes]
+//                      [--plain-only] [--show-bytes] [--window-lines N]
+//                      [--redraw-cells PATH] [--compare-with EARLIER_TERMDEMO]
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -71,6 +73,8 @@ bool parse_flag(Settings& s, const std::string& arg) {
     s.idle_seconds = 1;
     s.echo_keys = 8;
     s.callgrind_lines = 2000;
+    s.window_lines = 20000;
+    s.long_line_runs = 3;
   } else {
     return false;
   }
@@ -97,6 +101,12 @@ Settings parse(int argc, char** argv) {
       s.echo_keys = std::stoi(value());
     } else if (arg == "--callgrind-lines") {
       s.callgrind_lines = std::stoi(value());
+    } else if (arg == "--window-lines") {
+      s.window_lines = std::stol(value());
+    } else if (arg == "--compare-with") {
+      s.compare_with = value();
+    } else if (arg == "--redraw-cells") {
+      s.redraw_cells = value();
     } else if (arg == "--termdemo") {
       s.termdemo = value();
     } else if (arg == "--static-termdemo") {
@@ -125,12 +135,40 @@ benchjson::Value read_back(const Json& j) {
   return std::move(*value);
 }
 
+// bench/compare-output between an earlier build and this one, when one was named.
+void compare_output(Json& j, const Settings& settings) {
+  if (settings.compare_with.empty()) return;
+  const std::string command = std::string("'") + COMPARE_OUTPUT_PATH + "' '" +
+                              settings.compare_with + "' '" + settings.termdemo + "' 2>&1";
+  FILE* out = popen(command.c_str(), "r");
+  if (out == nullptr) fail("running bench/compare-output");
+  std::string said;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, out)) > 0;) said.append(buffer, n);
+  const int status = pclose(out);
+  // Its last line: "compare-output: 401 inputs, 0 differ".
+  long inputs = 0, differ = 0;
+  const std::size_t at = said.rfind("compare-output: ");
+  if (at == std::string::npos ||
+      std::sscanf(said.c_str() + at, "compare-output: %ld inputs, %ld differ", &inputs, &differ) !=
+          2) {
+    fail("bench/compare-output said: " + said);
+  }
+  j.begin("compare_output");
+  j.string("earlier_build", settings.compare_with);
+  j.integer("inputs", inputs);
+  j.integer("differ", differ);
+  j.boolean("same", status == 0 && differ == 0);
+  j.end();
+}
+
 // Only the plain-text path, with its goals.
 int plain_only(const Settings& settings) {
   const benchplain::Figures plain = benchfigures::measure_plain(settings);
   Json j;
   benchfigures::json_settings(j, settings);
   benchfigures::json_plain(j, plain);
+  compare_output(j, settings);
   const benchjson::Value figures = read_back(j);
   std::fputs(benchreport::plain_table(figures).c_str(), stdout);
   const auto verdicts = benchreport::judge(figures);
@@ -149,7 +187,9 @@ int main(int argc, char** argv) {
   j.string("term", benchnames::kTerm);
   benchfigures::json_settings(j, settings);
   benchfigures::json_terminal(j, m);
+  benchfigures::json_growth(j, m.growth);
   benchfigures::json_plain(j, m.plain);
+  compare_output(j, settings);
   const benchjson::Value figures = read_back(j);
   std::fputs(benchreport::figure_tables(figures).c_str(), stdout);
   if (settings.show_bytes) show_bytes(m);

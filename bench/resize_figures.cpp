@@ -32,6 +32,16 @@ Output redraw_after(PtySession& pty, const std::function<void()>& cause, const s
   return since(pty, at);
 }
 
+// Every cell of `now` and its cursor as in `before`, which may be larger.
+bool same_cells(const termtest::VtScreen& now, const termtest::VtScreen& before) {
+  for (int row = 1; row <= now.rows(); ++row) {
+    for (int col = 1; col <= now.cols(); ++col) {
+      if (now.cell(col, row) != before.cell(col, row)) return false;
+    }
+  }
+  return now.cursor() == before.cursor();
+}
+
 // `count` resizes between 60x20 and 80x25, evenly over a second, ending at 80x25.
 void resize_storm(PtySession& pty, ResizeFigures& f, int count) {
   const Mark at = mark(pty);
@@ -77,12 +87,16 @@ ResizeFigures resizes(const Settings& settings) {
   ResizeFigures f;
   PtySession pty({settings.termdemo}, terminal(80, 25));
   wait_fresh_prompt(pty, "the first menu");
+  const auto before = pty.replay(mark(pty).bytes);
   f.after_continue = redraw_after(
       pty, [&] { pty.kill(SIGCONT); }, "the screen drawn again after a continue");
+  f.exact_after_continue = same_cells(pty.screen(), *before);
   f.after_shrink = redraw_after(
       pty, [&] { pty.resize(60, 20); }, "the screen drawn again at 60x20");
+  f.exact_after_shrink = same_cells(pty.screen(), *before);
   f.after_grow = redraw_after(
       pty, [&] { pty.resize(80, 25); }, "the screen drawn again at 80x25");
+  f.exact_after_grow = same_cells(pty.screen(), *before);
   wait_fresh_prompt(pty, "the menu at 80x25 again");
   resize_storm(pty, f, 1000);
   end_with_0(pty);

@@ -12,6 +12,14 @@ struct Settings {
   int echo_keys = 40;           // keys typed to each program for the echo times
   int callgrind_lines = 20000;  // lines of the plain-text input under callgrind
   bool callgrind = true;
+  long window_lines = 1'000'000;      // lines bench/window_text writes into its window
+  int paste_keys = 64'000;            // keys pasted at the menu
+  long long_line_bytes = 100L << 20;  // the long line, without its line end
+  int long_line_runs = 5;
+  // bench/redraw_cells, when it is built.
+  std::string redraw_cells;
+  // An earlier build whose output bench/compare-output compares with this one's.
+  std::string compare_with;
   double idle_seconds = 3.0;
   // The program measured: the one built with the bench unless --termdemo names another,
   // such as an earlier build to compare with.

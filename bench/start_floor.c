@@ -3,7 +3,8 @@
    one write, each key echoed in a write of its own, Enter draws the menu again in one
    write, "0" ends. No screen model, no colours, and no cursor question unless run with
    --ask: then it asks where the cursor is first, as termdemo must, and waits for the
-   answer, which shows what that round trip costs. */
+   answer, which shows what that round trip costs. Built dynamic and as a static PIE. */
+#include <poll.h>
 #include <string.h>
 #include <termios.h>
 #include <unistd.h>
@@ -26,14 +27,18 @@ static int read_line(char* line, size_t room, size_t* length) {
   }
 }
 
-/* Asks where the cursor is and reads the answer, up to its final R. */
+/* Asks where the cursor is and waits for the answer as termdemo does: up to a second for
+   each piece, read in as large pieces as come, until its final R. */
 static int ask_cursor(void) {
   static const char kQuestion[] = "\033[0m\033[6n";
   if (write(1, kQuestion, sizeof kQuestion - 1) != (ssize_t)(sizeof kQuestion - 1)) return 0;
   for (;;) {
-    char c;
-    if (read(0, &c, 1) != 1) return 0;
-    if (c == 'R') return 1;
+    struct pollfd in = {0, POLLIN, 0};
+    char answer[64];
+    if (poll(&in, 1, 1000) != 1) return 0;
+    const ssize_t n = read(0, answer, sizeof answer);
+    if (n <= 0) return 0;
+    if (memchr(answer, 'R', (size_t)n) != NULL) return 1;
   }
 }
 

@@ -27,8 +27,8 @@ using Clock = std::chrono::steady_clock;
   benchutil::fail("start-up of " + what);
 }
 
-// A session of its own whose controlling terminal is the slave, opened by name after the
-// new session begins: no fork of the bench's own pages, as with a plain fork.
+}  // namespace
+
 pid_t spawn_on(const std::vector<std::string>& command, int master) {
   const std::string& path = command.front();
   const char* slave = ptsname(master);
@@ -57,6 +57,8 @@ void write_all(int fd, std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
 }
+
+namespace {
 
 // Reads until `screen_bytes` have come, answering each cursor question at once.
 void read_screen(int master, std::size_t screen_bytes, const std::string& path) {

@@ -14,6 +14,7 @@ inline constexpr const char* kShared = "termdemo, shared runtimes";
 inline constexpr const char* kCurses = "curses menu";
 inline constexpr const char* kFloor = "floor";
 inline constexpr const char* kAskingFloor = "floor, asking where the cursor is";
+inline constexpr const char* kAskingFloorStatic = "floor, asking, static PIE";
 
 // On the plain-text path, beside the three termdemo builds. The goal's reference is the
 // loop with the C library's own buffering; the other two are floors tuned to termdemo's

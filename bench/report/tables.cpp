@@ -136,6 +136,23 @@ void add_resize_rows(Table& t, const Value& p, const std::string& td) {
       {"  redraws / bytes", whole_at(p, storm + "redraws") + " / " + whole_at(p, storm + "bytes")});
   t.row({"silent terminal resized every 20 ms: to the first menu (ms)",
          fixed(number_at(p, td + "silent_terminal_resized_every_20ms_first_menu_ms"))});
+  const auto yes = [&](const std::string& path) {
+    const Value* at = p.at_path(td + "redraw_exact." + path);
+    return at != nullptr && at->boolean().value_or(false) ? "yes" : "NO";
+  };
+  t.row({"every cell as before: after the continue / at 60x20 / at 80x25",
+         std::string(yes("after_continue")) + " / " + yes("after_resize_to_60x20") + " / " +
+             yes("after_resize_to_80x25")});
+}
+
+const std::vector<std::pair<std::string, Value>>& members_of(const Value* v) {
+  static const std::vector<std::pair<std::string, Value>> none;
+  return v != nullptr ? v->members() : none;
+}
+
+std::string yes_no_at(const Value& p, const std::string& path) {
+  const Value* at = p.at_path(path);
+  return at != nullptr && at->boolean().value_or(false) ? "yes" : "NO";
 }
 
 }  // namespace
@@ -209,17 +226,21 @@ std::string link_table(const Value& p) {
   if (programs.empty()) return {};
   Table t({"start-up, " + whole_at(p, "settings.runs") + " runs in turn", "file (KiB)",
            "loaded (KiB)", "first screen, ms", "x curses menu", "x floor", "x asking floor",
-           "instructions", "max RSS (KiB)", "RSS x curses"});
+           "x asking floor, static PIE", "instructions, file in", "instructions, terminal",
+           "max RSS (KiB)", "RSS x curses"});
   for (const std::string& name : programs) {
     const std::string at = "terminal." + name + ".";
-    const Value* instructions = p.at_path(at + "start_up_instructions");
+    const auto count = [&](const std::string& key) {
+      return p.at_path(at + key) != nullptr ? whole_at(p, at + key) : "-";
+    };
     t.row({name, whole(number_at(p, at + "file_bytes") / 1024),
            whole(number_at(p, at + "loaded_bytes") / 1024),
            spread_text(p, at + "time_to_first_menu_ms"),
            spread_text(p, at + "time_to_first_menu_to_curses"),
            spread_text(p, at + "time_to_first_menu_to_floor"),
            spread_text(p, at + "time_to_first_menu_to_asking_floor"),
-           instructions != nullptr ? whole_at(p, at + "start_up_instructions") : "-",
+           spread_text(p, at + "time_to_first_menu_to_asking_floor_static_pie"),
+           count("start_up_instructions"), count("start_up_instructions_on_terminal"),
            whole_at(p, at + "peak_rss_kib"),
            ratio_at(p, at + "peak_rss_kib", std::string("terminal.") + kCurses + ".peak_rss_kib")});
   }
@@ -245,11 +266,59 @@ std::string plain_table(const Value& p) {
   const Value* same = p.at_path("plain_text.same_bytes");
   t.row({"  the same bytes from all (" + whole_at(p, "plain_text.bytes") + ")",
          same != nullptr && same->boolean().value_or(false) ? "yes" : "NO"});
+  if (p.find("compare_output") != nullptr) {
+    t.row({"  bench/compare-output with the earlier build, " +
+               whole_at(p, "compare_output.inputs") + " inputs: differ",
+           whole_at(p, "compare_output.differ")});
+  }
+  return t.text();
+}
+
+std::string growth_table(const Value& p) {
+  if (p.find("window_text") == nullptr) return {};
+  Table t({"costs that grow with the work", "figure"});
+  const std::string w = "window_text.";
+  t.row({"window_text: " + whole_at(p, w + "lines") + " lines of 30 into a 40x10 window, 80x25",
+         whole_at(p, w + "bytes_written") + " B written"});
+  t.row(
+      {"  sent to its wait / per byte written",
+       bytes_writes_at(p, w + "sent") + " / " + fixed(number_at(p, w + "bytes_per_byte_written"))});
+  t.row({"  time to the wait (ms) / the screen there as written",
+         fixed(number_at(p, w + "ms_to_wait"), 0) + " / " + yes_no_at(p, w + "screen_as_written")});
+  for (const auto& [size, value] : members_of(p.find("paste"))) {
+    const std::string at = "paste." + size;
+    t.row({"paste of " + whole_at(p, "settings.paste_keys") + " keys at the menu, " + size +
+               ": sent / the screen as typed",
+           bytes_writes_at(p, at) + " / " + yes_no_at(p, at + ".screen_as_typed")});
+  }
+  const Value* redraws = p.find("redraw");
+  if (redraws == nullptr || redraws->members().empty()) {
+    t.row({"full redraw: instructions a cell", "not measured"});
+  }
+  for (const auto& [size, value] : members_of(redraws)) {
+    const std::string at = "redraw." + size + ".";
+    t.row({"full redraw, " + size + ": instructions / a cell",
+           whole_at(p, at + "instructions") + " / " +
+               fixed(number_at(p, at + "instructions_per_cell"), 1)});
+    const Value* hash = p.at_path(at + "bytes_fnv1a");
+    t.row({"  bytes (FNV-1a) / every cell shown",
+           whole_at(p, at + "bytes") + " (" + (hash && hash->string() ? *hash->string() : "") +
+               ") / " + yes_no_at(p, at + "every_cell_shown")});
+  }
+  const std::string l = "long_line.";
+  for (const std::string& name : programs_in(p.find("long_line"))) {
+    const std::string at = l + name + ".";
+    t.row({"line of " + whole_at(p, l + "line_bytes") + " B and \"0\" from a file, " + name +
+               ": ms, x getline loop",
+           spread_text(p, at + "ms", 0) + ", " + spread_text(p, at + "to_getline_loop")});
+    t.row({"  max RSS (KiB) / over the line",
+           whole_at(p, at + "peak_rss_kib") + " / " + fixed(number_at(p, at + "peak_over_line"))});
+  }
   return t.text();
 }
 
 std::string figure_tables(const Value& p) {
-  return terminal_table(p) + termdemo_table(p) + link_table(p) + plain_table(p);
+  return terminal_table(p) + termdemo_table(p) + link_table(p) + growth_table(p) + plain_table(p);
 }
 
 }  // namespace benchreport

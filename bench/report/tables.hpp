@@ -35,7 +35,9 @@ std::string terminal_table(const benchjson::Value& program);
 std::string termdemo_table(const benchjson::Value& program);
 std::string link_table(const benchjson::Value& program);
 std::string plain_table(const benchjson::Value& program);
-// All four, in that order.
+// The window's text, the paste, the redraw and the long line.
+std::string growth_table(const benchjson::Value& program);
+// All five: the terminal's, termdemo's, the links', the growing costs', the plain path's.
 std::string figure_tables(const benchjson::Value& program);
 
 }  // namespace benchreport

@@ -54,15 +54,21 @@ TEST(BenchJson, ReadsWhatTheBenchWrites) {
 
 TEST(BenchGoals, EachKindJudgedAtItsLimit) {
   const struct {
-    double start_ratio;
+    double value;
     bool met;
-  } cases[] = {{0.84, true}, {0.85, true}, {0.86, false}};
+  } cases[] = {{0.89, true}, {0.9, true}, {0.91, false}};
   for (const auto& c : cases) {
-    const auto verdicts = benchreport::judge(parsed(terminal(c.start_ratio)));
-    const auto* start = goal(verdicts, "start-up, the normal build");
+    const auto verdicts = benchreport::judge(parsed(terminal(c.value)));
+    const auto* start = goal(verdicts, "start-up, the normal build", "<= 0.9x the curses menu");
     ASSERT_NE(start, nullptr);
-    EXPECT_EQ(start->wanted, "<= 0.85x the curses menu");
     EXPECT_EQ(start->met, c.met) << start->measured;
+    // A figure with decimals, at most its limit.
+    const auto window = benchreport::judge(parsed(R"({"window_text":{"bytes_per_byte_written":)" +
+                                                  std::to_string(c.value + 0.6) + "}}"));
+    const auto* bytes = goal(window, "text in a window: bytes sent per byte written");
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes->wanted, "<= 1.5");
+    EXPECT_EQ(bytes->met, c.met) << bytes->measured;
   }
   const auto verdicts = benchreport::judge(parsed(terminal(0.5)));
   const auto* pass = goal(verdicts, "kept: a menu pass");
@@ -79,23 +85,54 @@ TEST(BenchGoals, EachKindJudgedAtItsLimit) {
   EXPECT_FALSE(benchreport::all_met(verdicts));
 }
 
+TEST(BenchGoals, EveryYesNeededAndEachNoNamed) {
+  const auto verdicts = benchreport::judge(parsed(
+      terminal(0.5, R"(,"redraw_exact":{"after_continue":false,"after_resize_to_60x20":true,)"
+                    R"("after_resize_to_80x25":false})")));
+  const auto* exact = goal(verdicts,
+                           "kept: the screen drawn again exactly after a continue and "
+                           "resizes");
+  ASSERT_NE(exact, nullptr);
+  EXPECT_EQ(exact->measured, "NO: after_continue, after_resize_to_80x25");
+  EXPECT_FALSE(exact->met);
+  // Two figures for one goal: both must be yes.
+  for (const bool large : {false, true}) {
+    const auto paste = benchreport::judge(parsed(
+        R"({"paste":{"255x255":{"bytes":1000,"screen_as_typed":true},"1000x1000":{"bytes":1100,)"
+        R"("screen_as_typed":)" +
+        std::string(large ? "true" : "false") + "}}}"));
+    const auto* screen = goal(paste, "large terminals: the screen after the paste, both sizes");
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->met, large);
+    const auto* bytes = goal(paste, "large terminals: a paste at the menu, 1000x1000");
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(bytes->measured, "1.10x");
+    EXPECT_TRUE(bytes->met);
+  }
+}
+
 TEST(BenchGoals, WhatWasNotMeasuredIsSaidSoAndNotMet) {
   const auto verdicts = benchreport::judge(parsed(terminal(0.5)));
-  const auto* static_start = goal(verdicts, "start-up, the static PIE", "<= 1.0x the floor");
+  const auto* static_start = goal(verdicts, "start-up, the static PIE");
   ASSERT_NE(static_start, nullptr);
+  EXPECT_EQ(static_start->wanted, "<= 1.0x the asking floor's static PIE");
   EXPECT_EQ(static_start->measured, "not measured (no --static-termdemo)");
   EXPECT_FALSE(static_start->met);
-  const auto* instructions = goal(verdicts, "start-up instructions, normal build");
-  ASSERT_NE(instructions, nullptr);
-  EXPECT_EQ(instructions->measured, "not measured (no valgrind)");
-  EXPECT_FALSE(instructions->met);
+  const auto redraw = benchreport::judge(parsed(R"({"redraw":{}})"));
+  ASSERT_EQ(redraw.size(), 3u);
+  for (const auto& v : redraw) {
+    EXPECT_EQ(v.measured, "not measured (no bench/redraw_cells, or no valgrind)") << v.figure;
+    EXPECT_FALSE(v.met);
+  }
   // A run of the plain-text path alone is judged on its goals alone.
   const auto plain = benchreport::judge(
-      parsed(R"({"plain_text":{"same_bytes":true,"termdemo":{"instructions_per_pass":3600.4}}})"));
+      parsed(R"({"plain_text":{"same_bytes":true,"termdemo":{"instructions_per_pass":2100.4}}})"));
   ASSERT_EQ(plain.size(), 3u);
-  EXPECT_EQ(plain[1].figure, "plain path, instructions a pass");
-  EXPECT_EQ(plain[1].wanted, "<= 3,600");
-  EXPECT_FALSE(plain[1].met) << plain[1].measured;
+  EXPECT_EQ(plain[0].figure, "plain path, instructions a pass");
+  EXPECT_EQ(plain[0].wanted, "<= 2,100");
+  EXPECT_FALSE(plain[0].met) << plain[0].measured;
+  EXPECT_EQ(plain[1].measured, "not measured (no valgrind, or --no-callgrind)");
+  EXPECT_FALSE(plain[1].met);
   EXPECT_TRUE(plain[2].met);
 }
 
