@@ -109,8 +109,10 @@ void flush() {
 std::string read_line() {
   std::string line;
   if (ensure_line()) {
-    line.assign(current.text, current.pos, std::string::npos);
-    current.pos = current.text.size();
+    // The rest of the line is handed over, not copied: a line may be as large as memory.
+    current.text.erase(0, current.pos);
+    line.swap(current.text);
+    current.pos = 0;
   }
   io_check();
   return line;
