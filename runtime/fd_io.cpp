@@ -99,11 +99,14 @@ void FdLineReader::reserve_rest_of_file(std::string& line) const {
   const auto rest = static_cast<std::uintmax_t>(status.st_size - at);
   if (rest > line.max_size() - line.size()) return;
   // Where that much cannot be had, the line grows as from a pipe, and memory runs out
-  // only if the line itself does not fit.
+  // only if the line itself does not fit: for this one request, a failure throws rather
+  // than ending the program through the runtime's handler.
+  const std::new_handler handler = std::set_new_handler(nullptr);
   try {
     line.reserve(line.size() + static_cast<std::size_t>(rest));
   } catch (const std::bad_alloc&) {
   }
+  std::set_new_handler(handler);
 }
 
 bool FdLineReader::read_line(std::string& line) {
