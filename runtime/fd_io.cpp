@@ -80,14 +80,15 @@ bool FdLineReader::fill() {
     return false;
   }
   size_ = static_cast<std::size_t>(n);
-  next_lf_ = find_byte(block_.get(), 0, size_, '\n');
-  next_cr_ = find_byte(block_.get(), 0, size_, '\r');
+  next_lf_ = 0;
+  next_cr_ = 0;
   return true;
 }
 
-std::size_t FdLineReader::line_end() {
-  if (next_lf_ < pos_) next_lf_ = find_byte(block_.get(), pos_, size_, '\n');
-  if (next_cr_ < pos_) next_cr_ = find_byte(block_.get(), pos_, size_, '\r');
+std::size_t FdLineReader::line_end_from(std::size_t from) {
+  // A position found before lies at or past `from` unless it was taken already.
+  if (next_lf_ < from) next_lf_ = find_byte(block_.get(), from, size_, '\n');
+  if (next_cr_ < from) next_cr_ = find_byte(block_.get(), from, size_, '\r');
   return std::min(next_lf_, next_cr_);
 }
 
@@ -124,7 +125,12 @@ bool FdLineReader::read_line(std::string& line) {
       }
     }
     any = true;
-    const std::size_t end = line_end();
+    // Most lines are short: their first bytes, looked at one by one, cost less than a
+    // search.
+    const std::size_t near = std::min(size_, pos_ + 16);
+    std::size_t end = pos_;
+    while (end < near && block[end] != '\n' && block[end] != '\r') ++end;
+    if (end == near && near < size_) end = line_end_from(near);
     line.append(block + pos_, end - pos_);
     if (end < size_) {
       skip_lf_ = block[end] == '\r';

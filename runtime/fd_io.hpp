@@ -41,7 +41,8 @@ class FdLineReader final : public InputDevice {
 
  private:
   bool fill();
-  std::size_t line_end();
+  // The first line end at or after `from`, or size_ when the block holds none.
+  std::size_t line_end_from(std::size_t from);
   void reserve_rest_of_file(std::string& line) const;
 
   int fd_;
@@ -49,8 +50,8 @@ class FdLineReader final : public InputDevice {
   std::unique_ptr<char[]> block_;
   std::size_t size_ = 0;
   std::size_t pos_ = 0;
-  // The block's first LF and CR from where they were last looked for (size_ when none):
-  // a block of many lines is searched once for each, not once per line.
+  // The block's first LF and CR after where they were last looked for (size_ when none;
+  // 0 after a read): a block of many lines is searched once for each, not once a line.
   std::size_t next_lf_ = 0;
   std::size_t next_cr_ = 0;
   bool ended_ = false;

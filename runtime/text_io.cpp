@@ -110,8 +110,9 @@ std::string read_line() {
   std::string line;
   if (ensure_line()) {
     // The rest of the line is handed over, not copied: a line may be as large as memory.
-    current.text.erase(0, current.pos);
-    line.swap(current.text);
+    if (current.pos != 0) current.text.erase(0, current.pos);
+    line = std::move(current.text);
+    current.text.clear();
     current.pos = 0;
   }
   io_check();

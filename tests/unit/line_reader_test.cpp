@@ -99,6 +99,17 @@ std::string repeated(std::string_view piece, std::size_t total) {
   return out;
 }
 
+// Every line length up to 40 with each line end, over and over, across several blocks.
+std::string lines_of_every_length() {
+  constexpr const char* kEnds[] = {"\n", "\r", "\r\n"};
+  std::string out;
+  for (std::size_t i = 0; out.size() < 3 * kBlock; ++i) {
+    out += std::string(i % 41, static_cast<char>('a' + i % 26));
+    out += kEnds[i % 3];
+  }
+  return out;
+}
+
 const Input kInputs[] = {
     {"LineOfManyBlocksWithoutEnd", std::string(3 * kBlock + 17, 'x')},
     {"LfLastInABlock", std::string(kBlock - 1, 'a') + "\nb\n"},
@@ -109,6 +120,7 @@ const Input kInputs[] = {
     {"LongLinesBetweenShortOnes", "s\n" + std::string(2 * kBlock + 5, 'L') + "\r\nt\r" +
                                       std::string(kBlock, 'M') + "\n" +
                                       std::string(5 * kBlock, 'N')},
+    {"LinesOfEveryLengthUpTo40", lines_of_every_length()},
     {"OnlyLineEnds", "\r\n\n\r\r\n"},
 };
 
