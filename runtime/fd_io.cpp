@@ -143,8 +143,8 @@ bool FdLineReader::read_line(std::string& line) {
       reserve_rest_of_file(line);
     }
   }
-  // The file held more after the line than the line itself: the room it did not use is
-  // given back rather than kept for as long as the caller keeps the line.
+  // The file went on well past the line: room it used less than half of is given back,
+  // not kept for as long as the caller keeps the line.
   if (room_taken && line.capacity() / 2 > line.size()) line.shrink_to_fit();
   return any;
 }

@@ -29,9 +29,9 @@ void before_wait();
 // on rather than taken for ended. Negative on failure, 0 at end of input.
 long read_some(int fd, char* buffer, std::size_t size);
 
-// Lines end at LF, at CR, and at CR LF taken as one; reads in large blocks. A line longer
-// than a block, read from a file, gets room for the rest of the file at once, so it never
-// grows by copying; from a pipe or a terminal it grows geometrically.
+// Lines end at LF, at CR, and at CR LF taken as one; reads in large blocks. A line from a
+// file that reaches a block's size gets room for the rest of the file at once, so it
+// never grows by copying; from a pipe it grows geometrically.
 class FdLineReader final : public InputDevice {
  public:
   static constexpr std::size_t kBlockSize = 64 * 1024;
