@@ -29,20 +29,31 @@ void before_wait();
 // on rather than taken for ended. Negative on failure, 0 at end of input.
 long read_some(int fd, char* buffer, std::size_t size);
 
-// Lines end at LF, at CR, and at CR LF taken as one; reads in large blocks.
+// Lines end at LF, at CR, and at CR LF taken as one; reads in large blocks. A line from a
+// file that reaches a block's size gets room for the rest of the file at once, so it
+// never grows by copying; from a pipe it grows geometrically.
 class FdLineReader final : public InputDevice {
  public:
+  static constexpr std::size_t kBlockSize = 64 * 1024;
+
   explicit FdLineReader(int fd) : fd_(fd) {}
   bool read_line(std::string& line) override;
 
  private:
   bool fill();
+  // The first line end at or after `from`, or size_ when the block holds none.
+  std::size_t line_end_from(std::size_t from);
+  void reserve_rest_of_file(std::string& line) const;
 
   int fd_;
   // Left uninitialised: only the pages a read fills are ever touched.
   std::unique_ptr<char[]> block_;
   std::size_t size_ = 0;
   std::size_t pos_ = 0;
+  // The block's first LF and CR after where they were last looked for (size_ when none;
+  // 0 after a read): a block of many lines is searched once for each, not once a line.
+  std::size_t next_lf_ = 0;
+  std::size_t next_cr_ = 0;
   bool ended_ = false;
   bool skip_lf_ = false;  // a CR ended the last line; a LF right after it belongs to it
 };

@@ -109,8 +109,11 @@ void flush() {
 std::string read_line() {
   std::string line;
   if (ensure_line()) {
-    line.assign(current.text, current.pos, std::string::npos);
-    current.pos = current.text.size();
+    // The rest of the line is handed over, not copied: a line may be as large as memory.
+    if (current.pos != 0) current.text.erase(0, current.pos);
+    line = std::move(current.text);
+    current.text.clear();
+    current.pos = 0;
   }
   io_check();
   return line;

@@ -226,7 +226,13 @@ Finished collect(pid_t pid, const OutputEnds& out) {
 }  // namespace
 
 Finished run_with_file(const FileRun& run) {
-  const InputEnds in = prepare_input(run.input_from, run.input);
+  InputEnds in;
+  if (run.input_file >= 0) {
+    in.child = ::fcntl(run.input_file, F_DUPFD_CLOEXEC, 3);
+    if (in.child < 0 || ::lseek(in.child, 0, SEEK_SET) != 0) fail_setup("input file");
+  } else {
+    in = prepare_input(run.input_from, run.input);
+  }
   const OutputEnds out = prepare_output(run.output);
   const pid_t pid = start(run, in, out);
   ::close(in.child);

@@ -50,6 +50,9 @@ struct FileRun {
   rlim_t address_space = RLIM_INFINITY;  // set in the child before exec
   InputFrom input_from = InputFrom::kFile;
   bool ignore_sigpipe = false;  // the child starts with SIGPIPE ignored
+  // When open, standard input is this file from its start instead of `input`: a large
+  // input the test need not hold, as a forked child counts the test's memory until exec.
+  int input_file = -1;
 };
 
 Finished run_with_file(const FileRun& run);

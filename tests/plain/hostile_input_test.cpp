@@ -2,10 +2,12 @@
 // and memory grow in proportion to the input, and the program always ends by itself.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 #include <string>
 
 #include "child_process.hpp"
+#include "support/build_kind.hpp"
 #include "support/menu_text.hpp"
 
 namespace plaintest {
@@ -46,6 +48,76 @@ TEST(HostileInput, TenMegabyteLineTakesTimeAndMemoryInProportion) {
   EXPECT_LT(extra_kib, static_cast<long>(8 * (kLarge - kSmall) / 1024))
       << "1 MiB: " << small.max_rss_kib << " KiB, 10 MiB: " << large.max_rss_kib << " KiB";
 }
+
+// A line from a file is held once, in the room the file says it needs: the line itself
+// and little more, where growing it by copying, or copying it once more, would hold
+// nearly twice as much. The file is written in pieces, so the test's own memory, which
+// the child counts until it execs, stays small.
+TEST(HostileInput, ALongLineFromAFileIsHeldOnce) {
+  constexpr std::size_t kLine = 64 * kMiB;
+  std::FILE* const file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  const std::string piece(kMiB, '7');
+  for (std::size_t i = 0; i < kLine / kMiB; ++i) std::fputs(piece.c_str(), file);
+  std::fputs("\n0\n", file);
+  ASSERT_EQ(std::fflush(file), 0);
+  const Finished tiny = run_termdemo("0\n");
+  const Finished run = run_with_file({{TERMDEMO_PATH},
+                                      "",
+                                      OutputTo::kPipe,
+                                      RLIM_INFINITY,
+                                      InputFrom::kFile,
+                                      false,
+                                      ::fileno(file)});
+  std::fclose(file);
+  EXPECT_EQ(describe_status(run.status), exit_status(0));
+  EXPECT_EQ(run.out, menu() + menu());
+  const long extra_kib = run.max_rss_kib - tiny.max_rss_kib;
+  RecordProperty("max_rss_growth_kib", std::to_string(extra_kib));
+  EXPECT_LT(extra_kib, static_cast<long>(kLine / 1024 * 5 / 4))
+      << "\"0\": " << tiny.max_rss_kib << " KiB, 64 MiB line: " << run.max_rss_kib << " KiB";
+}
+
+// Where memory is short: a line that fits when held once is read; room for the rest of a
+// larger file that cannot be had is not an error, the line only grows as from a pipe; a
+// line that does not fit at all is runtime error 203.
+struct ShortMemory {
+  const char* name;
+  std::size_t line;
+  std::size_t after;  // bytes after the "0", never read
+  int status;
+};
+
+void PrintTo(const ShortMemory& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class LongLineInShortMemory : public testing::TestWithParam<ShortMemory> {};
+
+TEST_P(LongLineInShortMemory, IsReadOrIsRuntimeError203) {
+  // Under the address sanitizer an allocation that fails aborts instead of throwing.
+  if (build_kind::kAddressSanitizer) GTEST_SKIP() << "built with the address sanitizer";
+  const ShortMemory& c = GetParam();
+  constexpr rlim_t kAddressSpace = rlim_t{32} << 20;
+  const Finished run =
+      run_with_file({{TERMDEMO_PATH},
+                     std::string(c.line, 'x') + "\n0\n" + std::string(c.after, 'y'),
+                     OutputTo::kPipe,
+                     kAddressSpace});
+  EXPECT_EQ(describe_status(run.status), exit_status(c.status));
+  if (c.status == 0) {
+    EXPECT_EQ(run.out, menu() + menu());
+  } else {
+    EXPECT_TRUE(run.out.starts_with(menu() + "Runtime error 203 at $")) << run.out.substr(0, 600);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(HostileInput, LongLineInShortMemory,
+                         testing::Values(ShortMemory{"FitsWhenHeldOnce", 20 * kMiB, 0, 0},
+                                         ShortMemory{"NoRoomForTheRestOfTheFile", 4 * kMiB,
+                                                     32 * kMiB, 0},
+                                         ShortMemory{"LongerThanMemory", 36 * kMiB, 0, 203}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 std::string random_bytes(std::uint32_t seed, std::size_t size) {
   std::mt19937 generator(seed);

@@ -152,6 +152,36 @@ TEST_F(TextInput, EndOfInputGivesEmptyLinesAndIsRemembered) {
   EXPECT_EQ(rt::read_line(), "");
 }
 
+// A line may be as large as memory: read_line hands over the device's own storage, whole
+// or after a number taken from its start, never a copy of it.
+TEST(TextInputStorage, ReadLineHandsOverTheLineItself) {
+  class OneLine final : public rt::InputDevice {
+   public:
+    explicit OneLine(std::string text) : text_(std::move(text)) {}
+    bool read_line(std::string& line) override {
+      line = std::move(text_);
+      stored = line.data();
+      return true;
+    }
+    const char* stored = nullptr;
+
+   private:
+    std::string text_;
+  };
+  const std::string rest(1000, 'r');
+  for (const bool number_first : {false, true}) {
+    OneLine in((number_first ? "12 " : "") + rest);
+    rt::set_standard_input(&in);
+    if (number_first) {
+      EXPECT_EQ(rt::read_integer(), 12);
+    }
+    const std::string line = rt::read_line();
+    rt::set_standard_input(nullptr);
+    EXPECT_EQ(line, (number_first ? " " : "") + rest) << number_first;
+    EXPECT_EQ(line.data(), in.stored) << number_first;
+  }
+}
+
 // Control characters count as blanks; empty lines and line ends are skipped too, and no
 // line is read beyond the one holding the last number.
 TEST_F(TextInput, IntegersSkipSeparatorsAcrossLines) {
