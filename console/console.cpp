@@ -50,10 +50,11 @@ class ConsoleOutput final : public runtime::OutputDevice {
     Busy busy(signals_);
     if (plain_ != nullptr) {
       screen_.write_pieces(pieces, *plain_);
+      if (plain_->pending().size() > kFlushThreshold) flush();
     } else {
       screen_.write_pieces(pieces);
+      if (renderer_.pending().size() > kFlushThreshold) flush();
     }
-    if (renderer_.pending().size() > kFlushThreshold) flush();
   }
 
   void flush() override { send_update(false); }

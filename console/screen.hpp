@@ -106,6 +106,10 @@ class Screen {
   // column at the latest.
   template <typename Observer>
   void put_run(std::string_view text, Observer& observer);
+  // put_run for a text that fits the rest of the row, when it holds no byte below 32:
+  // false, and nothing changed, when it does.
+  template <typename Observer>
+  bool put_plain_run(std::string_view text, Observer& observer);
   template <typename Observer>
   void line_end(Observer& observer);
   // Into the cells from the cursor on; the cursor stays.

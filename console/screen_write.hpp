@@ -67,6 +67,29 @@ inline void Screen::put_run(std::string_view text, Observer& observer) {
 }
 
 template <typename Observer>
+bool Screen::put_plain_run(std::string_view text, Observer& observer) {
+  const std::uint8_t x = x_, y = y_;
+  char* const cells = reinterpret_cast<char*>(chars_.data() + index(x, y));
+  // An observer that keeps text as it is (the plain renderer) takes it in the same copy.
+  if constexpr (requires { observer.room(text.size()); }) {
+    if (!copy_if_plain(text, cells, observer.room(text.size()))) return false;
+    observer.take(text.size());
+  } else {
+    if (!copy_if_plain(text, cells)) return false;
+  }
+  set_attrs(y, x, static_cast<std::uint8_t>(x + text.size() - 1), attr_);
+  if constexpr (!requires { observer.room(text.size()); }) {
+    observer.on_put_run(*this, x, y, text);
+  }
+  if (x + text.size() - 1 == window_.right) {
+    line_end(observer);
+  } else {
+    x_ = static_cast<std::uint8_t>(x + text.size());
+  }
+  return true;
+}
+
+template <typename Observer>
 void Screen::line_end(Observer& observer) {
   x_ = window_.left;
   if (y_ < window_.bottom) {
@@ -87,9 +110,7 @@ void Screen::write_pieces(std::span<const std::string_view> pieces, Observer& ob
       continue;
     }
     const std::size_t room = static_cast<std::size_t>(window_.right - x_) + 1;
-    if (piece.size() <= room && !piece.empty() && placed_run(piece) == piece.size()) {
-      put_run(piece, observer);
-    } else {
+    if (piece.size() > room || piece.empty() || !put_plain_run(piece, observer)) {
       write(piece, observer);
     }
   }
