@@ -535,8 +535,8 @@ void AnsiRenderer::on_insert_line(const Screen& screen, std::uint8_t row) {
 }
 
 // For callers other than the console's output, which makes its own to have it inline.
-template void Screen::write_pieces<PlainRenderer>(std::span<const std::string_view>,
-                                                  PlainRenderer&);
+template void Screen::write_pieces<PlainRenderer>(std::span<const std::string_view>, PlainRenderer&,
+                                                  bool);
 
 void PlainRenderer::grow(std::size_t size) {
   // Doubling: a long run of output between two flushes is copied a few times at most.

@@ -25,7 +25,7 @@ NullObserver null_observer;
 
 template void Screen::write<ScreenObserver>(std::string_view, ScreenObserver&);
 template void Screen::write_pieces<ScreenObserver>(std::span<const std::string_view>,
-                                                   ScreenObserver&);
+                                                   ScreenObserver&, bool);
 
 void Screen::set_observer(ScreenObserver* observer) {
   observer_ = observer ? observer : &null_observer;

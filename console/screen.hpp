@@ -83,10 +83,13 @@ class Screen {
   // directly, not through the interface (console/screen_write.hpp).
   template <typename Observer>
   void write(std::string_view bytes, Observer& observer);
-  // The pieces of one write in turn.
-  void write_pieces(std::span<const std::string_view> pieces) { write_pieces(pieces, *observer_); }
+  // The pieces of one write in turn, and a line end after them when `ends_line` says so.
+  void write_pieces(std::span<const std::string_view> pieces, bool ends_line = false) {
+    write_pieces(pieces, *observer_, ends_line);
+  }
   template <typename Observer>
-  void write_pieces(std::span<const std::string_view> pieces, Observer& observer);
+  void write_pieces(std::span<const std::string_view> pieces, Observer& observer,
+                    bool ends_line = false);
 
   void clear_window();
   // False, and nothing changed, when the rectangle does not fit the screen.
@@ -148,6 +151,6 @@ class Screen {
 // Made in screen.cpp; other observer types where their renderer is.
 extern template void Screen::write<ScreenObserver>(std::string_view, ScreenObserver&);
 extern template void Screen::write_pieces<ScreenObserver>(std::span<const std::string_view>,
-                                                          ScreenObserver&);
+                                                          ScreenObserver&, bool);
 
 }  // namespace termdemo::console

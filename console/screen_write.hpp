@@ -102,18 +102,19 @@ void Screen::line_end(Observer& observer) {
 }
 
 template <typename Observer>
-void Screen::write_pieces(std::span<const std::string_view> pieces, Observer& observer) {
+void Screen::write_pieces(std::span<const std::string_view> pieces, Observer& observer,
+                          bool ends_line) {
   for (const std::string_view piece : pieces) {
-    // Most pieces are a line end, or a text that fits the rest of its row.
+    // Most pieces are a text that fits the rest of its row, or a line end.
+    const std::size_t room = static_cast<std::size_t>(window_.right - x_) + 1;
+    if (piece.size() <= room && !piece.empty() && put_plain_run(piece, observer)) continue;
     if (piece.size() == 1 && piece.front() == kLineFeed) {
       line_end(observer);
-      continue;
-    }
-    const std::size_t room = static_cast<std::size_t>(window_.right - x_) + 1;
-    if (piece.size() > room || piece.empty() || !put_plain_run(piece, observer)) {
+    } else {
       write(piece, observer);
     }
   }
+  if (ends_line) line_end(observer);
 }
 
 }  // namespace termdemo::console
