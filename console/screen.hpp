@@ -117,6 +117,9 @@ class Screen {
   void line_end(Observer& observer);
   // Into the cells from the cursor on; the cursor stays.
   void place(std::string_view text);
+  void written_on(std::uint8_t row) {
+    if (row >= blank_from_) blank_from_ = row + 1;
+  }
   void move_rows_up(std::uint8_t from_row);
   // Rows `from_row` to the one above the window's bottom down one row; `from_row` blank.
   void move_rows_down(std::uint8_t from_row);
@@ -145,6 +148,9 @@ class Screen {
   std::vector<std::uint8_t> chars_;
   std::vector<std::uint8_t> attrs_;
   std::vector<std::uint16_t> row_attr_;  // kMixedRow: the row's cells are in `attrs_`
+  // Every row from this one down holds blanks only, so a clear leaves them be: a menu
+  // cleared again and again fills only its own rows.
+  int blank_from_ = 1;
   ScreenObserver* observer_ = nullptr;
 };
 

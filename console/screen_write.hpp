@@ -49,6 +49,7 @@ void Screen::write(std::string_view bytes, Observer& observer) {
 
 inline void Screen::place(std::string_view text) {
   std::memcpy(chars_.data() + index(x_, y_), text.data(), text.size());
+  written_on(y_);
   set_attrs(y_, x_, static_cast<std::uint8_t>(x_ + text.size() - 1), attr_);
 }
 
@@ -77,6 +78,7 @@ bool Screen::put_plain_run(std::string_view text, Observer& observer) {
   } else {
     if (!copy_if_plain(text, cells)) return false;
   }
+  written_on(y);
   set_attrs(y, x, static_cast<std::uint8_t>(x + text.size() - 1), attr_);
   if constexpr (!requires { observer.room(text.size()); }) {
     observer.on_put_run(*this, x, y, text);

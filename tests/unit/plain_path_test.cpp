@@ -1,9 +1,9 @@
 // The plain path against a reference written the simplest way: a grid of cells changed one
 // byte at a time, and the text and line feeds each change writes. Random runs of writes
 // (split into the pieces of one write at random places), attribute changes, clears,
-// windows, cursor moves and line deletions, from fixed seeds, go through the screen and
-// the plain renderer both ways the console uses them; the output bytes and every cell,
-// character and attribute, must be the reference's.
+// windows, cursor moves, line deletions and insertions, from fixed seeds, go through the
+// screen and the plain renderer both ways the console uses them; the output bytes and
+// every cell, character and attribute, must be the reference's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,6 +58,12 @@ class Reference {
     y_ = window_.top + row - 1;
   }
   void delete_line() { rows_up_from(y_); }
+  void insert_line() {
+    for (int y = window_.bottom; y > y_; --y) {
+      for (int x = window_.left; x <= window_.right; ++x) at(x, y) = at(x, y - 1);
+    }
+    for (int x = window_.left; x <= window_.right; ++x) at(x, y_) = Cell{' ', attr_};
+  }
 
   Cell cell(int x, int y) const { return cells_[(y - 1) * width_ + (x - 1)]; }
   const std::string& out() const { return out_; }
@@ -263,9 +269,12 @@ void step(RandomRun& run, Reference& ref, PlainScreen& direct, PlainScreen& virt
     const auto row = RandomRun::narrow(static_cast<int>(run.below(size.height + 2u)));
     ref.go_to(column, row);
     for (PlainScreen* s : both) s->screen.go_to(column, row);
-  } else {
+  } else if (pick < 99) {
     ref.delete_line();
     for (PlainScreen* s : both) s->screen.delete_line();
+  } else {
+    ref.insert_line();
+    for (PlainScreen* s : both) s->screen.insert_line();
   }
 }
 
