@@ -182,6 +182,10 @@ class PlainRenderer final : public Renderer {
     if (capacity_ - used_ < size) grow(size);
     return buffer_.get() + used_;
   }
+  // The same without growing: null when there is not room enough now.
+  char* free_room(std::size_t size) {
+    return capacity_ - used_ >= size ? buffer_.get() + used_ : nullptr;
+  }
   void take(std::size_t size) { used_ += size; }
 
   void on_put(const Screen& screen, std::uint8_t x, std::uint8_t y) override;

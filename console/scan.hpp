@@ -173,7 +173,8 @@ void store(Word word, std::size_t at, To*... to) {
 // One to fifteen bytes: two loads, which overlap where the size is no power of two, or the
 // first, middle and last byte.
 template <typename... To>
-bool copy_short_if_plain(const char* from, std::size_t size, To*... to) {
+[[gnu::always_inline]] inline bool copy_short_if_plain(const char* from, std::size_t size,
+                                                       To*... to) {
   if (size >= 8) {
     const auto first = load<std::uint64_t>(from);
     const auto last = load<std::uint64_t>(from + size - 8);
@@ -200,7 +201,8 @@ bool copy_short_if_plain(const char* from, std::size_t size, To*... to) {
 #if defined(__SSE2__)
 // Sixteen to sixty-four bytes in four registers, which overlap where there are fewer.
 template <typename... To>
-bool copy_sse2_if_plain(const char* from, std::size_t size, To*... to) {
+[[gnu::always_inline]] inline bool copy_sse2_if_plain(const char* from, std::size_t size,
+                                                      To*... to) {
   const auto load = [from](std::size_t at) {
     return _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at));
   };
@@ -223,18 +225,28 @@ bool copy_sse2_if_plain(const char* from, std::size_t size, To*... to) {
 }  // namespace scan_detail
 
 // Copies `text`, one byte at least, to each of `to` when it holds no byte below 32, from
-// the very loads that test it; copies nothing and returns false when it holds one.
+// the very loads that test it where it is 64 bytes at most, and with no call at all where
+// the processor has SSE2; copies nothing and returns false when it holds such a byte.
 template <typename... To>
-bool copy_if_plain(std::string_view text, To*... to) {
+[[gnu::always_inline]] inline bool copy_if_plain(std::string_view text, To*... to) {
   const char* const from = text.data();
   const std::size_t size = text.size();
   if (size < 16) return scan_detail::copy_short_if_plain(from, size, to...);
 #if defined(__SSE2__)
   if (size <= 64) return scan_detail::copy_sse2_if_plain(from, size, to...);
-#endif
-  if (has_low_byte(text)) return false;
+  if (has_low_byte_sse2(text)) return false;
+  const auto copy = [from](std::size_t at, char* into) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(into + at),
+                     _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + at)));
+  };
+  for (std::size_t n = 0; n + 16 < size; n += 16) (copy(n, to), ...);
+  (copy(size - 16, to), ...);
+  return true;
+#else
+  if (has_low_byte_words(text)) return false;
   (std::memcpy(to, from, size), ...);
   return true;
+#endif
 }
 
 }  // namespace termdemo::console

@@ -113,6 +113,15 @@ class Screen {
   // false, and nothing changed, when it does.
   template <typename Observer>
   bool put_plain_run(std::string_view text, Observer& observer);
+  // The usual write to an observer that takes text as it is: one text that ends before the
+  // window's right column, in the attribute its row has already, and
+  // the line end asked for on a row above the window's bottom. Placed with no call at all;
+  // false, and nothing changed, for anything else.
+  template <typename Observer>
+  bool put_single_text(std::string_view text, Observer& observer, bool ends_line);
+  template <typename Observer>
+  void write_each_piece(std::span<const std::string_view> pieces, Observer& observer,
+                        bool ends_line);
   template <typename Observer>
   void line_end(Observer& observer);
   // Into the cells from the cursor on; the cursor stays.

@@ -104,8 +104,45 @@ void Screen::line_end(Observer& observer) {
 }
 
 template <typename Observer>
+inline bool Screen::put_single_text(std::string_view text, Observer& observer, bool ends_line) {
+  const std::uint8_t x = x_, y = y_;
+  const std::size_t size = text.size();
+  if (size == 0 || x + size > window_.right || row_attr_[y - 1] != attr_ ||
+      (ends_line && y >= window_.bottom)) {
+    return false;
+  }
+  // Room for the line end too: the text and it go in without another test.
+  char* const out = observer.free_room(size + 1);
+  if (out == nullptr) return false;
+  if (!copy_if_plain(text, reinterpret_cast<char*>(chars_.data() + index(x, y)), out)) {
+    return false;
+  }
+  written_on(y);
+  if (ends_line) {
+    out[size] = kLineFeed;
+    observer.take(size + 1);
+    x_ = window_.left;
+    y_ = static_cast<std::uint8_t>(y + 1);
+  } else {
+    observer.take(size);
+    x_ = static_cast<std::uint8_t>(x + size);
+  }
+  return true;
+}
+
+template <typename Observer>
 void Screen::write_pieces(std::span<const std::string_view> pieces, Observer& observer,
                           bool ends_line) {
+  if constexpr (requires { observer.free_room(1); }) {
+    if (pieces.size() == 1 && put_single_text(pieces.front(), observer, ends_line)) return;
+  }
+  write_each_piece(pieces, observer, ends_line);
+}
+
+// Out of line, so that the short way above needs no registers saved.
+template <typename Observer>
+[[gnu::noinline]] void Screen::write_each_piece(std::span<const std::string_view> pieces,
+                                                Observer& observer, bool ends_line) {
   for (const std::string_view piece : pieces) {
     // Most pieces are a text that fits the rest of its row, or a line end.
     const std::size_t room = static_cast<std::size_t>(window_.right - x_) + 1;

@@ -1,9 +1,10 @@
 // The plain path against a reference written the simplest way: a grid of cells changed one
 // byte at a time, and the text and line feeds each change writes. Random runs of writes
-// (split into the pieces of one write at random places), attribute changes, clears,
-// windows, cursor moves, line deletions and insertions, from fixed seeds, go through the
-// screen and the plain renderer both ways the console uses them; the output bytes and
-// every cell, character and attribute, must be the reference's.
+// (split into the pieces of one write at random places, a line end after some of them as
+// write_line sends it), attribute changes, clears, windows, cursor moves, line deletions
+// and insertions, from fixed seeds, go through the screen and the plain renderer both ways
+// the console uses them; the output bytes and every cell, character and attribute, must be
+// the reference's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -146,11 +147,13 @@ struct PlainScreen {
         direct(direct) {
     screen.set_observer(&plain);
   }
-  void write(const std::vector<std::string_view>& pieces) {
+  // `line`: a line end after the pieces, as write_line sends it.
+  void write(const std::vector<std::string_view>& pieces, bool line) {
     if (direct) {
-      screen.write_pieces(pieces, plain);
+      screen.write_pieces(pieces, plain, line);
     } else {
       for (const std::string_view piece : pieces) screen.write(piece);
+      if (line) screen.write("\n");
     }
   }
   con::Screen screen;
@@ -251,8 +254,10 @@ void step(RandomRun& run, Reference& ref, PlainScreen& direct, PlainScreen& virt
   if (pick < 70) {
     const std::string text = run.bytes();
     const auto pieces = run.pieces(text);
+    const bool line = run.below(3) == 0;
     ref.write(text);
-    for (PlainScreen* s : both) s->write(pieces);
+    if (line) ref.write("\n");
+    for (PlainScreen* s : both) s->write(pieces, line);
   } else if (pick < 80) {
     const std::uint8_t attr = run.attr();
     ref.set_attr(attr);
