@@ -539,8 +539,10 @@ template void Screen::write_pieces<PlainRenderer>(std::span<const std::string_vi
                                                   bool);
 
 void PlainRenderer::grow(std::size_t size) {
-  // Doubling: a long run of output between two flushes is copied a few times at most.
-  const std::size_t capacity = std::max({used_ + size, 2 * capacity_, std::size_t{4096}});
+  // At once room for what the console holds before it sends (64 KiB) and a write more, so
+  // no smaller buffers come first; past that, doubling.
+  constexpr std::size_t kFirstRoom = 72 * 1024;
+  const std::size_t capacity = std::max({used_ + size, 2 * capacity_, kFirstRoom});
   auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
   if (used_ != 0) std::memcpy(bigger.get(), buffer_.get(), used_);
   buffer_ = std::move(bigger);
