@@ -104,7 +104,8 @@ void Screen::line_end(Observer& observer) {
 }
 
 template <typename Observer>
-inline bool Screen::put_single_text(std::string_view text, Observer& observer, bool ends_line) {
+[[gnu::always_inline]] inline bool Screen::put_single_text(std::string_view text,
+                                                           Observer& observer, bool ends_line) {
   const std::uint8_t x = x_, y = y_;
   const std::size_t size = text.size();
   if (size == 0 || x + size > window_.right || row_attr_[y - 1] != attr_ ||
