@@ -53,7 +53,7 @@ class ConsoleOutput final : public runtime::OutputDevice {
       if (plain_->pending().size() > kFlushThreshold) flush();
     } else {
       screen_.write_pieces(pieces, line_end);
-      if (renderer_.pending().size() > kFlushThreshold) flush();
+      if (ansi_->pending().size() > kFlushThreshold) flush();
     }
   }
 
