@@ -43,17 +43,18 @@ class ConsoleOutput final : public runtime::OutputDevice {
                 PlainRenderer* plain)
       : signals_(signals), screen_(screen), renderer_(renderer), ansi_(ansi), plain_(plain) {}
 
-  void write(std::string_view bytes) override { write_pieces({&bytes, 1}); }
+  void write(std::string_view bytes) override { write_pieces({&bytes, 1}, false); }
 
   // Each piece straight into the screen: the pieces need not be joined first.
-  void write_pieces(std::span<const std::string_view> pieces) override {
+  void write_pieces(std::span<const std::string_view> pieces, bool line_end) override {
     Busy busy(signals_);
     if (plain_ != nullptr) {
-      screen_.write_pieces(pieces, *plain_);
+      screen_.write_pieces(pieces, *plain_, line_end);
+      if (plain_->pending().size() > kFlushThreshold) flush();
     } else {
-      screen_.write_pieces(pieces);
+      screen_.write_pieces(pieces, line_end);
+      if (ansi_->pending().size() > kFlushThreshold) flush();
     }
-    if (renderer_.pending().size() > kFlushThreshold) flush();
   }
 
   void flush() override { send_update(false); }

@@ -535,43 +535,57 @@ void AnsiRenderer::on_insert_line(const Screen& screen, std::uint8_t row) {
 }
 
 // For callers other than the console's output, which makes its own to have it inline.
-template void Screen::write_pieces<PlainRenderer>(std::span<const std::string_view>,
-                                                  PlainRenderer&);
+template void Screen::write_pieces<PlainRenderer>(std::span<const std::string_view>, PlainRenderer&,
+                                                  bool);
+
+void PlainRenderer::grow(std::size_t size) {
+  // At once room for what the console holds before it sends (64 KiB) and a write more, so
+  // no smaller buffers come first; past that, doubling.
+  constexpr std::size_t kFirstRoom = 72 * 1024;
+  const std::size_t capacity = std::max({used_ + size, 2 * capacity_, kFirstRoom});
+  auto bigger = std::make_unique_for_overwrite<char[]>(capacity);
+  if (used_ != 0) std::memcpy(bigger.get(), buffer_.get(), used_);
+  buffer_ = std::move(bigger);
+  capacity_ = capacity;
+}
 
 void PlainRenderer::on_put(const Screen& screen, std::uint8_t x, std::uint8_t y) {
-  out_.push_back(static_cast<char>(screen.cell(x, y).ch));
+  append(static_cast<char>(screen.cell(x, y).ch));
 }
 
 void PlainRenderer::append_row(const Screen& screen, std::uint8_t row) {
   const Rect& w = screen.window();
+  char* const to = room(static_cast<std::size_t>(w.right - w.left) + 1);
   for (int x = w.left; x <= w.right; ++x) {
-    out_.push_back(static_cast<char>(screen.cell(static_cast<std::uint8_t>(x), row).ch));
+    to[x - w.left] = static_cast<char>(screen.cell(static_cast<std::uint8_t>(x), row).ch);
   }
+  take(static_cast<std::size_t>(w.right - w.left) + 1);
 }
 
 void PlainRenderer::on_scroll(const Screen& screen) {
   if (screen.window_is_screen()) {
-    out_ += "\n\r";
+    append("\n\r");
     return;
   }
   // A smaller window cannot scroll a file: the moved rows are written again.
   const Rect& w = screen.window();
-  out_.push_back('\n');
+  append('\n');
   for (int row = w.top; row <= w.bottom; ++row) {
     append_row(screen, static_cast<std::uint8_t>(row));
-    if (row != w.bottom) out_.push_back('\n');
+    if (row != w.bottom) append('\n');
   }
 }
 
 void PlainRenderer::on_clear_to_end_of_line(const Screen& screen) {
-  out_.append(static_cast<std::size_t>(screen.window().right - screen.cursor_x()) + 1, ' ');
+  const auto blanks = static_cast<std::size_t>(screen.window().right - screen.cursor_x()) + 1;
+  std::memset(room(blanks), ' ', blanks);
+  take(blanks);
 }
 
-void PlainRenderer::on_clear(const Screen& screen) {
-  if (screen.window_is_screen()) return;
+void PlainRenderer::append_window(const Screen& screen) {
   const Rect& w = screen.window();
   for (int row = w.top; row <= w.bottom; ++row) {
-    if (row != w.top) out_.push_back('\n');
+    if (row != w.top) append('\n');
     append_row(screen, static_cast<std::uint8_t>(row));
   }
 }

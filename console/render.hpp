@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,14 +22,14 @@ class Renderer : public ScreenObserver {
  public:
   // What has been built since the last bytes went out; they have gone out once marked
   // sent. Taking them does both.
-  const std::string& pending() const { return out_; }
+  virtual std::string_view pending() const { return out_; }
   void mark_sent() {
     out_.clear();
     forget_sent();
   }
   std::string take_pending() {
-    std::string sent = std::exchange(out_, {});
-    forget_sent();
+    std::string sent(pending());
+    mark_sent();
     return sent;
   }
 
@@ -169,16 +171,32 @@ class AnsiRenderer final : public Renderer {
   OpenCharacter open_;
 };
 
-// Output that is no terminal: text and line feeds only, from the same model.
+// Output that is no terminal: text and line feeds only, from the same model. Its bytes go
+// into a buffer of its own, which the screen writes text into directly.
 class PlainRenderer final : public Renderer {
  public:
+  std::string_view pending() const override { return {buffer_.get(), used_}; }
+
+  // Room for `size` more bytes at the end of the buffer, kept once taken.
+  char* room(std::size_t size) {
+    if (capacity_ - used_ < size) grow(size);
+    return buffer_.get() + used_;
+  }
+  // The same without growing: null when there is not room enough now.
+  char* free_room(std::size_t size) {
+    return capacity_ - used_ >= size ? buffer_.get() + used_ : nullptr;
+  }
+  void take(std::size_t size) { used_ += size; }
+
   void on_put(const Screen& screen, std::uint8_t x, std::uint8_t y) override;
   void on_put_run(const Screen&, std::uint8_t, std::uint8_t, std::string_view text) override {
-    out_.append(text);
+    append(text);
   }
-  void on_next_row(const Screen&) override { out_.push_back('\n'); }
+  void on_next_row(const Screen&) override { append('\n'); }
   void on_scroll(const Screen& screen) override;
-  void on_clear(const Screen& screen) override;
+  void on_clear(const Screen& screen) override {
+    if (!screen.window_is_screen()) append_window(screen);
+  }
   void on_delete_line(const Screen&, std::uint8_t) override {}
   // The blanks, as a smaller window's clear writes them; an insertion, like a deletion,
   // writes nothing.
@@ -190,7 +208,22 @@ class PlainRenderer final : public Renderer {
   std::string_view fault_tail(const Screen&, TailRoom&) const override { return {}; }
 
  private:
+  void forget_sent() override { used_ = 0; }
+  void grow(std::size_t size);
+  void append(std::string_view text) {
+    std::memcpy(room(text.size()), text.data(), text.size());
+    take(text.size());
+  }
+  void append(char c) {
+    *room(1) = c;
+    take(1);
+  }
   void append_row(const Screen& screen, std::uint8_t row);
+  // A smaller window's rows, as a file shows its clear.
+  void append_window(const Screen& screen);
+
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0, capacity_ = 0;
 };
 
 // CUP: ESC [ row ; column H, in its short forms for column 1 and the corner.

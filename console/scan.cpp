@@ -1,7 +1,6 @@
 #include "console/scan.hpp"
 
 #include <bit>
-#include <cstring>
 
 namespace termdemo::console {
 
@@ -13,18 +12,10 @@ std::uint8_t byte_at(std::string_view bytes, std::size_t i) {
 
 // Only a byte below 32 can be one the screen acts on, so the fast scans look for those
 // and check each one found.
-constexpr std::uint64_t kOnes = 0x0101010101010101;
-
-// The high bit of every byte below 32. A borrow can also flag a byte right above such a
-// byte, never hide one: each flag found is checked.
-constexpr std::uint64_t below_32(std::uint64_t word) {
-  return (word - kOnes * 32) & ~word & kOnes * 0x80;
-}
+using scan_detail::below_32;
 
 std::uint64_t load_word(const char* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
+  return scan_detail::load<std::uint64_t>(bytes);
 }
 
 // Where the first flag lies in memory, in bytes from the start of the word.

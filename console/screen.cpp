@@ -25,7 +25,7 @@ NullObserver null_observer;
 
 template void Screen::write<ScreenObserver>(std::string_view, ScreenObserver&);
 template void Screen::write_pieces<ScreenObserver>(std::span<const std::string_view>,
-                                                   ScreenObserver&);
+                                                   ScreenObserver&, bool);
 
 void Screen::set_observer(ScreenObserver* observer) {
   observer_ = observer ? observer : &null_observer;
@@ -96,6 +96,7 @@ void Screen::move_rows_down(std::uint8_t from_row) {
     std::memcpy(chars_.data() + to, chars_.data() + to - width_, span);
     copy_attrs(row, static_cast<std::uint8_t>(row - 1));
   }
+  written_on(window_.bottom);
   blank_rows(from_row, from_row);
 }
 
@@ -103,8 +104,12 @@ void Screen::blank_rows(std::uint8_t top, std::uint8_t bottom) {
   const std::size_t span = static_cast<std::size_t>(window_.right - window_.left) + 1;
   if (span == width_) {
     // Whole rows lie end to end, and each is in one attribute.
-    const std::size_t count = static_cast<std::size_t>(bottom - top + 1) * width_;
-    std::memset(chars_.data() + index(1, top), ' ', count);
+    const int last = std::min<int>(bottom, blank_from_ - 1);
+    if (last >= top) {
+      std::memset(chars_.data() + index(1, top), ' ',
+                  static_cast<std::size_t>(last - top + 1) * width_);
+    }
+    if (bottom + 1 >= blank_from_) blank_from_ = std::min<int>(blank_from_, top);
     std::fill(row_attr_.begin() + (top - 1), row_attr_.begin() + bottom, attr_);
     return;
   }

@@ -83,10 +83,13 @@ class Screen {
   // directly, not through the interface (console/screen_write.hpp).
   template <typename Observer>
   void write(std::string_view bytes, Observer& observer);
-  // The pieces of one write in turn.
-  void write_pieces(std::span<const std::string_view> pieces) { write_pieces(pieces, *observer_); }
+  // The pieces of one write in turn, and a line end after them when `ends_line` says so.
+  void write_pieces(std::span<const std::string_view> pieces, bool ends_line = false) {
+    write_pieces(pieces, *observer_, ends_line);
+  }
   template <typename Observer>
-  void write_pieces(std::span<const std::string_view> pieces, Observer& observer);
+  void write_pieces(std::span<const std::string_view> pieces, Observer& observer,
+                    bool ends_line = false);
 
   void clear_window();
   // False, and nothing changed, when the rectangle does not fit the screen.
@@ -106,10 +109,26 @@ class Screen {
   // column at the latest.
   template <typename Observer>
   void put_run(std::string_view text, Observer& observer);
+  // put_run for a text that fits the rest of the row, when it holds no byte below 32:
+  // false, and nothing changed, when it does.
+  template <typename Observer>
+  bool put_plain_run(std::string_view text, Observer& observer);
+  // The usual write to an observer that takes text as it is: one text that ends before the
+  // window's right column, in the attribute its row has already, and
+  // the line end asked for on a row above the window's bottom. Placed with no call at all;
+  // false, and nothing changed, for anything else.
+  template <typename Observer>
+  bool put_single_text(std::string_view text, Observer& observer, bool ends_line);
+  template <typename Observer>
+  void write_each_piece(std::span<const std::string_view> pieces, Observer& observer,
+                        bool ends_line);
   template <typename Observer>
   void line_end(Observer& observer);
   // Into the cells from the cursor on; the cursor stays.
   void place(std::string_view text);
+  void written_on(std::uint8_t row) {
+    if (row >= blank_from_) blank_from_ = row + 1;
+  }
   void move_rows_up(std::uint8_t from_row);
   // Rows `from_row` to the one above the window's bottom down one row; `from_row` blank.
   void move_rows_down(std::uint8_t from_row);
@@ -138,12 +157,15 @@ class Screen {
   std::vector<std::uint8_t> chars_;
   std::vector<std::uint8_t> attrs_;
   std::vector<std::uint16_t> row_attr_;  // kMixedRow: the row's cells are in `attrs_`
+  // Every row from this one down holds blanks only, so a clear leaves them be: a menu
+  // cleared again and again fills only its own rows.
+  int blank_from_ = 1;
   ScreenObserver* observer_ = nullptr;
 };
 
 // Made in screen.cpp; other observer types where their renderer is.
 extern template void Screen::write<ScreenObserver>(std::string_view, ScreenObserver&);
 extern template void Screen::write_pieces<ScreenObserver>(std::span<const std::string_view>,
-                                                          ScreenObserver&);
+                                                          ScreenObserver&, bool);
 
 }  // namespace termdemo::console

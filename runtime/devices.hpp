@@ -11,9 +11,9 @@ class OutputDevice {
  public:
   virtual ~OutputDevice() = default;
   virtual void write(std::string_view bytes) = 0;
-  // The items of one write, in order. Unless a device takes them as they are, they are
-  // joined and written as one piece.
-  virtual void write_pieces(std::span<const std::string_view> pieces);
+  // The items of one write, in order, and a line end after them when `line_end` says so.
+  // Unless a device takes them as they are, they are joined and written as one piece.
+  virtual void write_pieces(std::span<const std::string_view> pieces, bool line_end);
   // Sends whatever the device still holds.
   virtual void flush() = 0;
 };

@@ -75,8 +75,8 @@ OutputDevice& standard_output() {
   return *output;
 }
 
-void OutputDevice::write_pieces(std::span<const std::string_view> pieces) {
-  if (pieces.size() == 1) {
+void OutputDevice::write_pieces(std::span<const std::string_view> pieces, bool line_end) {
+  if (pieces.size() == 1 && !line_end) {
     write(pieces.front());
     return;
   }
@@ -84,6 +84,7 @@ void OutputDevice::write_pieces(std::span<const std::string_view> pieces) {
   static std::string& joined = *new std::string;
   joined.clear();
   for (const std::string_view piece : pieces) joined.append(piece);
+  if (line_end) joined.push_back('\n');
   write(joined);
 }
 
@@ -95,8 +96,8 @@ DoubleText item_text(double value) {
   return text;
 }
 
-void send_pieces(std::span<const std::string_view> pieces) {
-  output->write_pieces(pieces);
+void send_pieces(std::span<const std::string_view> pieces, bool line_end) {
+  output->write_pieces(pieces, line_end);
 }
 
 }  // namespace detail

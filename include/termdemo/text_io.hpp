@@ -69,12 +69,13 @@ struct DoubleText {
 };
 DoubleText item_text(double value);
 
-void send_pieces(std::span<const std::string_view> pieces);
+// The line end of a write_line goes as a flag, not as a piece of its own.
+void send_pieces(std::span<const std::string_view> pieces, bool line_end);
 
 template <typename... Texts>
-void send_texts(const Texts&... texts) {
+void send_texts(bool line_end, const Texts&... texts) {
   const std::array<std::string_view, sizeof...(Texts)> pieces = {std::string_view(texts)...};
-  send_pieces(pieces);
+  send_pieces(pieces, line_end);
 }
 
 }  // namespace detail
@@ -88,14 +89,15 @@ void send_texts(const Texts&... texts) {
 // waits for input or ends, or by flush().
 template <typename... Items>
 void write(const Items&... items) {
-  detail::send_texts(detail::item_text(items)...);
+  detail::send_texts(false, detail::item_text(items)...);
   io_check();
 }
 
 // write(), then a line end.
 template <typename... Items>
 void write_line(const Items&... items) {
-  write(items..., '\n');
+  detail::send_texts(true, detail::item_text(items)...);
+  io_check();
 }
 
 // Sends what standard output holds now, without waiting for anything. Held output

@@ -225,7 +225,7 @@ class Run {
 
   void flush(bool compare) {
     renderer_.prepare_flush(model_);
-    const std::string& out = renderer_.pending();
+    const std::string_view out = renderer_.pending();
     check_stream(out, text_);
     log("flush \"" + escaped(out) + "\"");
     if (text_ != Text::kAnyBytes) terminal_.feed_mending(out);

@@ -214,7 +214,7 @@ class Run {
       redraw_due_ = false;
     }
     renderer_.prepare_flush(model_);
-    const std::string& out = renderer_.pending();
+    const std::string_view out = renderer_.pending();
     log("update \"" + escaped(out) + "\"");
     if (const std::size_t at = testsupport::stray_byte(out); at != std::string::npos) {
       fail("byte " + std::to_string(static_cast<unsigned char>(out[at])) + " sent at " +

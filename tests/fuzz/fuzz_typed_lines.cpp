@@ -279,7 +279,7 @@ class Run {
   // One update, as the console sends it before a wait.
   void send() {
     renderer_.prepare_flush(screen_);
-    const std::string& out = renderer_.pending();
+    const std::string_view out = renderer_.pending();
     log("update \"" + escaped(out) + "\"");
     if (const std::size_t at = testsupport::stray_byte(out); at != std::string::npos) {
       fail("byte " + std::to_string(static_cast<unsigned char>(out[at])) + " sent: " + escaped(out),

@@ -146,7 +146,7 @@ TEST(WholeScreenRedraw, DropsWhatWasHeld) {
   Drawn drawn(80, 25);
   drawn.model.write("held, not yet sent");
   drawn.renderer.redraw(drawn.model);
-  const std::string& out = drawn.renderer.pending();
+  const std::string_view out = drawn.renderer.pending();
   EXPECT_EQ(out.rfind(termdemo::kRedraw, 0), 0u) << escaped(out);
   EXPECT_EQ(count_of(out, "held, not yet sent"), 1u) << escaped(out);
 }

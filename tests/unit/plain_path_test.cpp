@@ -1,9 +1,10 @@
 // The plain path against a reference written the simplest way: a grid of cells changed one
 // byte at a time, and the text and line feeds each change writes. Random runs of writes
-// (split into the pieces of one write at random places), attribute changes, clears,
-// windows, cursor moves and line deletions, from fixed seeds, go through the screen and
-// the plain renderer both ways the console uses them; the output bytes and every cell,
-// character and attribute, must be the reference's.
+// (split into the pieces of one write at random places, a line end after some of them as
+// write_line sends it), attribute changes, clears, windows, cursor moves, line deletions
+// and insertions, from fixed seeds, go through the screen and the plain renderer both ways
+// the console uses them; the output bytes and every cell, character and attribute, must be
+// the reference's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,6 +59,12 @@ class Reference {
     y_ = window_.top + row - 1;
   }
   void delete_line() { rows_up_from(y_); }
+  void insert_line() {
+    for (int y = window_.bottom; y > y_; --y) {
+      for (int x = window_.left; x <= window_.right; ++x) at(x, y) = at(x, y - 1);
+    }
+    for (int x = window_.left; x <= window_.right; ++x) at(x, y_) = Cell{' ', attr_};
+  }
 
   Cell cell(int x, int y) const { return cells_[(y - 1) * width_ + (x - 1)]; }
   const std::string& out() const { return out_; }
@@ -140,11 +147,13 @@ struct PlainScreen {
         direct(direct) {
     screen.set_observer(&plain);
   }
-  void write(const std::vector<std::string_view>& pieces) {
+  // `line`: a line end after the pieces, as write_line sends it.
+  void write(const std::vector<std::string_view>& pieces, bool line) {
     if (direct) {
-      screen.write_pieces(pieces, plain);
+      screen.write_pieces(pieces, plain, line);
     } else {
       for (const std::string_view piece : pieces) screen.write(piece);
+      if (line) screen.write("\n");
     }
   }
   con::Screen screen;
@@ -245,8 +254,10 @@ void step(RandomRun& run, Reference& ref, PlainScreen& direct, PlainScreen& virt
   if (pick < 70) {
     const std::string text = run.bytes();
     const auto pieces = run.pieces(text);
+    const bool line = run.below(3) == 0;
     ref.write(text);
-    for (PlainScreen* s : both) s->write(pieces);
+    if (line) ref.write("\n");
+    for (PlainScreen* s : both) s->write(pieces, line);
   } else if (pick < 80) {
     const std::uint8_t attr = run.attr();
     ref.set_attr(attr);
@@ -263,9 +274,12 @@ void step(RandomRun& run, Reference& ref, PlainScreen& direct, PlainScreen& virt
     const auto row = RandomRun::narrow(static_cast<int>(run.below(size.height + 2u)));
     ref.go_to(column, row);
     for (PlainScreen* s : both) s->screen.go_to(column, row);
-  } else {
+  } else if (pick < 99) {
     ref.delete_line();
     for (PlainScreen* s : both) s->screen.delete_line();
+  } else {
+    ref.insert_line();
+    for (PlainScreen* s : both) s->screen.insert_line();
   }
 }
 

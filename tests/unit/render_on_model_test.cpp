@@ -36,7 +36,7 @@ class MiniTerminal {
   MiniTerminal(int width, int height)
       : w_(width), h_(height), cells_(static_cast<std::size_t>(width) * height) {}
 
-  void feed(const std::string& bytes) {
+  void feed(std::string_view bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
       const auto b = static_cast<unsigned char>(bytes[i]);
       if (b == 27) {
@@ -86,7 +86,7 @@ class MiniTerminal {
     std::fill(row(bottom_), row(bottom_ + 1), Cell{' ', attr_});
   }
 
-  std::size_t control_sequence(const std::string& bytes, std::size_t i) {
+  std::size_t control_sequence(std::string_view bytes, std::size_t i) {
     EXPECT_EQ(bytes.at(i + 1), '[');
     std::vector<int> params{0};
     std::size_t j = i + 2;

@@ -447,7 +447,7 @@ TEST(AnsiCursorVisibility, RedrawKeepsWhatTheProgramAskedFor) {
     r.prepare_flush(s);
     never.redraw(s);
     never.prepare_flush(s);
-    EXPECT_BYTES(r.pending(), never.pending() + c.cursor_bytes);
+    EXPECT_BYTES(r.pending(), std::string(never.pending()) + c.cursor_bytes);
   }
 }
 

@@ -1,9 +1,11 @@
 // The screen's search for the next byte it acts on: the word-at-a-time scan and, where the
-// processor has it, the SSE2 one, each held against the plain byte loop.
+// processor has it, the SSE2 one, each held against the plain byte loop; the quick test
+// for any byte below 32, and the copy that makes the same test.
 #include "console/scan.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -111,6 +113,74 @@ TEST(Scan, AgreesWithTheByteLoopOnRandomTexts) {
       for (const ScanUnderTest& s : scans()) {
         ASSERT_EQ(s.scan(piece), want) << s.name << " on " << testsupport::escaped(piece);
       }
+    }
+  }
+}
+
+bool low_byte_in(std::string_view bytes) {
+  return std::any_of(bytes.begin(), bytes.end(),
+                     [](char c) { return static_cast<std::uint8_t>(c) < 32; });
+}
+
+struct LowTestUnderTest {
+  const char* name;
+  bool (*test)(std::string_view);
+};
+
+std::vector<LowTestUnderTest> low_tests() {
+  std::vector<LowTestUnderTest> all = {{"words", con::has_low_byte_words},
+                                       {"has_low_byte", con::has_low_byte}};
+#if defined(__SSE2__)
+  all.push_back({"sse2", con::has_low_byte_sse2});
+#endif
+  return all;
+}
+
+// Texts of every length up to 100 that take each of the tests' loads, from any place and
+// with one byte below 32 anywhere or none; the byte right under 32 and 32 itself among them.
+std::vector<std::string> low_byte_texts() {
+  std::vector<std::string> texts;
+  for (std::size_t length = 0; length <= 100; ++length) {
+    texts.push_back(std::string(length, ' '));
+    texts.push_back(std::string(length, '\xff'));
+    for (std::size_t at = 0; at < length; ++at) {
+      for (const char low : {'\0', '\x1f', '\n'}) {
+        texts.push_back(with_byte_at(length, 'x', at, low));
+        // A high byte right after it: the word test's borrow must not hide it.
+        std::string high = with_byte_at(length, '\x80', at, low);
+        texts.push_back(high);
+      }
+    }
+  }
+  return texts;
+}
+
+TEST(Scan, TellsWhetherAnyByteIsBelow32) {
+  for (const std::string& text : low_byte_texts()) {
+    const bool want = low_byte_in(text);
+    for (const LowTestUnderTest& t : low_tests()) {
+      ASSERT_EQ(t.test(text), want) << t.name << " on " << testsupport::escaped(text);
+    }
+  }
+}
+
+// The copy into two places and the test in one: a text with no byte below 32 reaches both
+// whole, nothing around it changed; one with such a byte changes neither.
+TEST(Scan, CopiesOnlyTextWithNoByteBelow32) {
+  constexpr std::size_t kGuard = 32;
+  for (const std::string& text : low_byte_texts()) {
+    if (text.empty()) continue;
+    for (std::size_t skip = 0; skip < 3; ++skip) {
+      const std::string source = std::string(skip, 'y') + text;
+      const std::string_view piece = std::string_view(source).substr(skip);
+      std::string first(text.size() + 2 * kGuard, '#'), second = first;
+      const std::string untouched = first;
+      const bool copied = con::copy_if_plain(piece, first.data() + kGuard, second.data() + kGuard);
+      ASSERT_EQ(copied, !low_byte_in(text)) << testsupport::escaped(text);
+      const std::string want =
+          copied ? std::string(kGuard, '#') + text + std::string(kGuard, '#') : untouched;
+      ASSERT_EQ(first, want) << testsupport::escaped(text);
+      ASSERT_EQ(second, want) << testsupport::escaped(text);
     }
   }
 }

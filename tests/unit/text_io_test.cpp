@@ -79,30 +79,35 @@ TEST_F(TextOutput, ADoubleIsItsTwentyTwoCharacters) {
 class PieceLog final : public rt::OutputDevice {
  public:
   void write(std::string_view) override { ++joined_writes; }
-  void write_pieces(std::span<const std::string_view> pieces) override {
+  void write_pieces(std::span<const std::string_view> pieces, bool line_end) override {
     ++calls;
     for (const std::string_view piece : pieces) {
       texts.emplace_back(piece);
       where.push_back(piece.data());
     }
+    line_ends += line_end;
   }
   void flush() override {}
   int calls = 0;
   int joined_writes = 0;
+  int line_ends = 0;
   std::vector<std::string> texts;
   std::vector<const char*> where;
 };
 
 // A text item is handed over where it lies, not copied into a buffer first; a character
-// and a number are each one piece of their own.
+// and a number are each one piece of their own, and write_line's line end comes with them.
 TEST(TextPieces, EachItemReachesTheDeviceAsItIs) {
   PieceLog log;
   rt::set_standard_output(&log);
   const std::string name = "Ada";
   constexpr std::string_view kGreeting = "Hello, ";
   rt::write_line(kGreeting, name, '!', std::uint8_t{7}, -5 / 3.0);
+  EXPECT_EQ(log.line_ends, 1);
+  rt::write('\n');
   rt::set_standard_output(nullptr);
-  EXPECT_EQ(log.calls, 1);
+  EXPECT_EQ(log.calls, 2);
+  EXPECT_EQ(log.line_ends, 1);
   EXPECT_EQ(log.joined_writes, 0);
   EXPECT_EQ(log.texts,
             (std::vector<std::string>{"Hello, ", "Ada", "!", "7", "-1.66666666666667E+000", "\n"}));
