@@ -23,7 +23,9 @@ namespace termdemo::console {
 
 namespace {
 
-// Held output goes out at once past this size, so a long run of output never waits.
+// Held output goes out at once past this size, so a long run of output never waits; on a
+// terminal also after this much text written, which rows owed keep from growing the held
+// bytes.
 constexpr std::size_t kFlushThreshold = 64 * 1024;
 
 using Busy = SignalState::Busy;
@@ -52,8 +54,9 @@ class ConsoleOutput final : public runtime::OutputDevice {
       screen_.write_pieces(pieces, *plain_);
     } else {
       screen_.write_pieces(pieces);
+      for (const std::string_view piece : pieces) written_ += piece.size();
     }
-    if (renderer_.pending().size() > kFlushThreshold) flush();
+    if (renderer_.pending().size() > kFlushThreshold || written_ >= kFlushThreshold) flush();
   }
 
   void flush() override { send_update(false); }
@@ -91,6 +94,7 @@ class ConsoleOutput final : public runtime::OutputDevice {
     if (last && ansi_ != nullptr) ansi_->set_cursor_hidden(false);
     renderer_.prepare_flush(screen_);
     if (last && ansi_ != nullptr && signals_.first_exit_reset()) ansi_->reset_rendition();
+    written_ = 0;
     if (renderer_.pending().empty()) return;
     // A handler that comes while the hide goes out must know to show the cursor again.
     const bool hidden = ansi_ != nullptr && ansi_->cursor_hidden();
@@ -115,6 +119,8 @@ class ConsoleOutput final : public runtime::OutputDevice {
   Renderer& renderer_;
   AnsiRenderer* ansi_;
   PlainRenderer* plain_;
+  // Text written to a terminal since its last update.
+  std::size_t written_ = 0;
 };
 
 // Lines typed on a terminal: keys from the shared keyboard source, echoed when the

@@ -253,6 +253,7 @@ TEST(RenderLargest, WindowEndingAtRowAndColumn255) {
     s.clear_window();
     ASSERT_TRUE(s.go_to(1, 254));
     s.write("\n");
+    r->prepare_flush(s);
     EXPECT_FALSE(r->pending().empty());
   }
   const std::string erase = "\x1b[254X";
@@ -310,7 +311,7 @@ const ClipCase kClipCases[] = {
        s.go_to(1, 25);
        s.write("\n");
      },
-     "\x1b[1;20r\x1b[20H\n\x1b[r\x1b[20Hrow21\x1b[55X\r"},
+     "\x1b[1;20r\x1b[20H\nrow21\x1b[55X\x1b[r\x1b[20H"},
     {"a line deleted in the terminal's rows, its last redrawn",
      [](Screen& s, AnsiRenderer&) {
        s.go_to(1, 21);
@@ -318,7 +319,7 @@ const ClipCase kClipCases[] = {
        s.go_to(1, 3);
        s.delete_line();
      },
-     "\x1b[1;20r\x1b[3H\x1b[M\x1b[r\x1b[20Hnext\x1b[56X\x1b[3H"},
+     "\x1b[1;20r\x1b[3H\x1b[M\x1b[20Hnext\x1b[56X\x1b[r\x1b[3H"},
     {"a line deleted below them sends nothing",
      [](Screen& s, AnsiRenderer&) {
        s.go_to(1, 22);
@@ -339,13 +340,13 @@ const ClipCase kClipCases[] = {
        s.clear_window();
      },
      "\x1b[2;60H"},
-    {"a narrow window's scroll redraws what the terminal has of it",
+    {"a narrow window's scrolls redraw what the terminal has of it, once",
      [](Screen& s, AnsiRenderer&) {
        s.set_window(Rect{58, 19, 62, 21});
        s.write("abcde\nfghij\nk");
      },
-     // Row 19 written, then each of the two scrolls redraws rows 19 and 20.
-     "\x1b[19;58Habc\x1b[19;58H   \x1b[20;58Hfgh\x1b[19;58Hfgh\x1b[20;58H   \x1b[20;59H"},
+     // Row 19 written, then rows 19 and 20 redrawn once for both scrolls.
+     "\x1b[19;58Habc\x1b[19;58Hfgh\x1b[20;58H   \x1b[20;59H"},
     {"the redraw draws what the terminal has",
      [](Screen& s, AnsiRenderer& r) {
        s.go_to(55, 1);

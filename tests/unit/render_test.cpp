@@ -479,7 +479,7 @@ const HighByteCase kHighByteCases[] = {
        s.delete_line();
        s.write("\x8b");
      },
-     "?\x1b[1;9r\x1b[M\x1b[r\x1b[1;10H?\r\n"},
+     "?\x1b[1;9r\x1b[M\x1b[1;10H?\x1b[r\r\n"},
     {"an attribute change between the bytes", 80, 25, false, 1, 1,
      [](Screen& s) {
        s.write("\xc3");
