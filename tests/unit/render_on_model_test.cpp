@@ -213,6 +213,37 @@ TEST(AnsiOnTerminal, TerminalShowsTheModel) {
          s.go_to(1, 3);
          s.delete_line();
        }},
+      // Rows owed by one window, then by another, then moved by the terminal itself.
+      {"two narrow windows scroll in turn",
+       [](Screen& s) {
+         write_lines(s, 24, std::string(79, ':'));
+         s.set_window(kSmall);
+         write_lines(s, 30, "first window ");
+         s.set_window(Rect{5, 3, 40, 8});
+         write_lines(s, 9, "the second, overlapping it ");
+         s.set_window(kSmall);
+         write_lines(s, 4, "first again ");
+       }},
+      {"owed rows, then the whole screen scrolls and deletes",
+       [](Screen& s) {
+         write_lines(s, 24, std::string(60, '~'));
+         s.set_window(kSmall);
+         write_lines(s, 15, "owed ");
+         s.set_window(Rect{1, 1, 80, 25});
+         s.go_to(1, 25);
+         write_lines(s, 3, "whole ");
+         s.go_to(1, 4);
+         s.delete_line();
+         s.insert_line();
+       }},
+      {"owed rows below a full-width window's region",
+       [](Screen& s) {
+         write_lines(s, 24, std::string(50, '^'));
+         s.set_window(Rect{30, 18, 50, 25});
+         write_lines(s, 12, "below ");
+         s.set_window(Rect{1, 2, 80, 9});
+         write_lines(s, 12, "region ");
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
