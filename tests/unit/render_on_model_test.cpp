@@ -86,6 +86,13 @@ class MiniTerminal {
     std::fill(row(bottom_), row(bottom_ + 1), Cell{' ', attr_});
   }
 
+  // Rows `from` to the one above the region's bottom move down one; `from` is blank.
+  void rows_down(int from) {
+    const auto row = [this](int y) { return cells_.begin() + (y - 1) * w_; };
+    std::copy_backward(row(from), row(bottom_), row(bottom_ + 1));
+    std::fill(row(from), row(from + 1), Cell{' ', attr_});
+  }
+
   std::size_t control_sequence(const std::string& bytes, std::size_t i) {
     EXPECT_EQ(bytes.at(i + 1), '[');
     std::vector<int> params{0};
@@ -121,6 +128,12 @@ class MiniTerminal {
       case 'M':
         EXPECT_EQ(first, 0);
         if (y_ >= top_ && y_ <= bottom_) rows_up(y_);
+        x_ = 1;
+        pending_ = false;
+        break;
+      case 'L':
+        EXPECT_EQ(first, 0);
+        if (y_ >= top_ && y_ <= bottom_) rows_down(y_);
         x_ = 1;
         pending_ = false;
         break;
