@@ -31,7 +31,7 @@ class Renderer : public ScreenObserver {
     return sent;
   }
 
-  // Brings the terminal's cursor to the model's before the pending bytes go out.
+  // Brings the terminal to the model's screen and cursor before the pending bytes go out.
   virtual void prepare_flush(const Screen& screen) = 0;
 
   // Draws the whole screen again from the model, whatever the terminal shows now (after a
