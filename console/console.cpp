@@ -23,7 +23,9 @@ namespace termdemo::console {
 
 namespace {
 
-// Held output goes out at once past this size, so a long run of output never waits.
+// Held output goes out at once past this size, so a long run of output never waits; on a
+// terminal also after this much text written, which rows owed keep from growing the held
+// bytes.
 constexpr std::size_t kFlushThreshold = 64 * 1024;
 
 using Busy = SignalState::Busy;
@@ -53,7 +55,9 @@ class ConsoleOutput final : public runtime::OutputDevice {
       if (plain_->pending().size() > kFlushThreshold) flush();
     } else {
       screen_.write_pieces(pieces, line_end);
-      if (ansi_->pending().size() > kFlushThreshold) flush();
+      for (const std::string_view piece : pieces) written_ += piece.size();
+      written_ += line_end ? 1 : 0;
+      if (ansi_->pending().size() > kFlushThreshold || written_ >= kFlushThreshold) flush();
     }
   }
 
@@ -92,6 +96,7 @@ class ConsoleOutput final : public runtime::OutputDevice {
     if (last && ansi_ != nullptr) ansi_->set_cursor_hidden(false);
     renderer_.prepare_flush(screen_);
     if (last && ansi_ != nullptr && signals_.first_exit_reset()) ansi_->reset_rendition();
+    written_ = 0;
     if (renderer_.pending().empty()) return;
     // A handler that comes while the hide goes out must know to show the cursor again.
     const bool hidden = ansi_ != nullptr && ansi_->cursor_hidden();
@@ -116,6 +121,8 @@ class ConsoleOutput final : public runtime::OutputDevice {
   Renderer& renderer_;
   AnsiRenderer* ansi_;
   PlainRenderer* plain_;
+  // Text written to a terminal since its last update.
+  std::size_t written_ = 0;
 };
 
 // Lines typed on a terminal: keys from the shared keyboard source, echoed when the

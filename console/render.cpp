@@ -22,12 +22,23 @@
 //   DECTCEM  ESC [ ? 25 l        hide the cursor, once the program asks, at the end of an
 //            ESC [ ? 25 h        update; show it again, on every way out and while stopped
 //   DECSTBM  ESC [ t ; b r       scrolling region for such a window when it is not the
-//            ESC [ r             terminal's full height, set and reset around the one move
+//            ESC [ r             terminal's full height, set before the first move and kept
+//                                for the next ones of the update, reset before it goes out
 //                                (both home the cursor)
 //   DSR      ESC [ 6 n           the cursor position question
 //   CR, CR LF, LF, BS   short cursor moves when the terminal cursor is known to allow them
-//   LF on the bottom row of the screen or of that region scrolls it.
-//   A window narrower than the terminal scrolls and deletes lines by redrawing its cells.
+//   LF on the bottom row of the screen or of that region scrolls it, and is sent for no
+//   other move from there.
+//   A window narrower than the terminal scrolls and deletes lines by redrawing its cells,
+//   once an update: the rows that change are owed, text placed in them is not sent, and
+//   they are drawn from the model before the update goes out, before a clear (so what was
+//   shown until then reaches the terminal) and before rows of other columns are owed; a
+//   redraw of the whole screen draws them anyway. Where the terminal shows owed rows, it
+//   moves none of them: the model has moved them already, so they are owed instead.
+//   A terminal wider than the model counts as spanned by a window as wide as the model
+//   while all it has beyond the model is blank in the default background, as an erase of
+//   the whole screen in that background leaves it (nothing is ever drawn there): its rows
+//   move there when the row they free is blank in that background too.
 //   A terminal smaller than the model gets nothing beyond its last column or row: cells,
 //   runs, erases and moves are cut at its edge, rows move only inside it (its last row
 //   then redrawn), and the cursor waits at the nearest cell it has.
@@ -39,8 +50,9 @@
 //   below 32 reaches the terminal, and NUL sends nothing at all.
 //   Start-up sends ESC [ 0 m and ESC [ 6 n in one write, and ESC [ H when no usable answer
 //   comes. A redraw of the whole screen begins ESC [ r, ESC [ 0 m, ESC [ 2 J. After a fault
-//   the pending bytes go out, then a CUP to the model's cursor. A program that asks for
-//   the default colours at its end gets ESC [ 0 m last, on every way out.
+//   the pending bytes go out, then ESC [ r if they leave a region set, and a CUP to the
+//   model's cursor; owed rows stay as the terminal last showed them. A program that asks
+//   for the default colours at its end gets ESC [ 0 m last, on every way out.
 
 namespace termdemo::console {
 
@@ -148,6 +160,10 @@ bool looks_erased(const Cell& cell) {
   return cell.ch == ' ' && background_of(cell.attr) == kDefaultBackground;
 }
 
+bool shows_background(std::uint8_t attr) {
+  return background_of(attr) != kDefaultBackground;
+}
+
 bool is_printable_ascii(std::uint8_t byte) {
   return byte >= ' ' && byte < kDelete;
 }
@@ -236,9 +252,11 @@ int AnsiRenderer::bottom_shown(const Screen& screen) const {
 }
 
 std::string_view AnsiRenderer::fault_tail(const Screen& screen, TailRoom& room) const {
-  static_assert(sizeof(TailRoom) >= sizeof "\x1b[255;255H");
+  static_assert(sizeof(TailRoom) >= sizeof "\x1b[r\x1b[255;255H");
+  char* end = room.data();
+  if (region_) end = put_csi(end, {}, 'r');
   const auto [x, y] = cursor_shown(screen);
-  const char* end = put_cup(room.data(), x, y);
+  end = put_cup(end, x, y);
   return {room.data(), static_cast<std::size_t>(end - room.data())};
 }
 
@@ -288,6 +306,8 @@ void AnsiRenderer::close_open_character() {
 
 void AnsiRenderer::prepare_flush(const Screen& screen) {
   close_open_character();
+  set_region(std::nullopt);
+  pay_rows(screen);
   move_to(cursor_shown(screen));
   if (terminal_cursor_hidden_ == cursor_hidden_) return;
   dectcem(out(), cursor_hidden_);
@@ -299,13 +319,15 @@ void AnsiRenderer::move_to(std::uint8_t x, std::uint8_t y) {
   close_open_character();
   if (tx_ == x && ty_ == y) return;
   std::string& out = this->out();
+  // A line feed on a region's bottom row would scroll it.
+  const bool down = ty_ && *ty_ + 1 == y && !(region_ && *ty_ == region_->second);
   if (ty_ == y && x == 1) {
     out.push_back('\r');
-  } else if (ty_ && *ty_ + 1 == y && x == 1) {
+  } else if (down && x == 1) {
     out += "\r\n";
   } else if (tx_ && ty_ == y && *tx_ > x && *tx_ - x <= 3) {
     out.append(*tx_ - x, '\b');
-  } else if (tx_ == x && ty_ && *ty_ + 1 == y) {
+  } else if (tx_ == x && down) {
     out.push_back('\n');
   } else {
     cup(out, x, y);
@@ -360,6 +382,11 @@ void AnsiRenderer::send_cell(const Screen& screen, std::uint8_t x, std::uint8_t 
 }
 
 void AnsiRenderer::on_put(const Screen& screen, std::uint8_t x, std::uint8_t y) {
+  if (owes(x, x, y)) {
+    // As any byte sent elsewhere would, it ends a character begun.
+    close_open_character();
+    return;
+  }
   send_cell(screen, x, y);
 }
 
@@ -368,6 +395,10 @@ void AnsiRenderer::on_put_run(const Screen& screen, std::uint8_t x, std::uint8_t
   const int room = shown_columns(screen) - x + 1;
   if (y > shown_rows(screen) || room <= 0) return;
   text = text.substr(0, static_cast<std::size_t>(room));
+  if (owes(x, x + static_cast<int>(text.size()) - 1, y)) {
+    close_open_character();
+    return;
+  }
   if (!std::all_of(text.begin(), text.end(),
                    [](char c) { return is_printable_ascii(static_cast<std::uint8_t>(c)); })) {
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -389,30 +420,58 @@ void AnsiRenderer::on_put_run(const Screen& screen, std::uint8_t x, std::uint8_t
   ty_ = y;
 }
 
-void AnsiRenderer::redraw_row(const Screen& screen, std::uint8_t row) {
-  const Rect& w = screen.window();
-  const int right = std::min<int>(w.right, shown_columns(screen));
-  if (row > shown_rows(screen) || right < w.left) return;
+void AnsiRenderer::redraw_row(const Screen& screen, std::uint8_t row, int left, int right) {
+  right = std::min<int>(right, shown_columns(screen));
+  if (row > shown_rows(screen) || right < left) return;
   // The blank end of the row, in one attribute, is erased rather than written.
   const Cell last = screen.cell(static_cast<std::uint8_t>(right), row);
   int end = right;
   if (last.ch == ' ') {
-    while (end >= w.left && screen.cell(static_cast<std::uint8_t>(end), row) == last) --end;
+    while (end >= left && screen.cell(static_cast<std::uint8_t>(end), row) == last) --end;
   }
   const int blanks = right - end;
   if (blanks < kEraseWorthIt) end = right;
   // Int counters throughout: an 8-bit one never passes a row or column of 255.
-  for (int x = w.left; x <= end; ++x) send_cell(screen, static_cast<std::uint8_t>(x), row);
+  for (int x = left; x <= end; ++x) send_cell(screen, static_cast<std::uint8_t>(x), row);
   if (end == right) return;
   move_to(static_cast<std::uint8_t>(end + 1), row);
   show_attr(last.attr);
   ech(out(), static_cast<unsigned>(blanks));
 }
 
-void AnsiRenderer::redraw_rows(const Screen& screen, std::uint8_t from_row) {
-  for (int row = from_row; row <= screen.window().bottom; ++row) {
-    redraw_row(screen, static_cast<std::uint8_t>(row));
+void AnsiRenderer::owe_rows(const Screen& screen, std::uint8_t top) {
+  const Rect& w = screen.window();
+  // One rectangle: rows of other columns are drawn now.
+  if (owed_ && (owed_->left != w.left || owed_->right != w.right)) pay_rows(screen);
+  // The character begun there has moved in the model; drawn from it, it is whole again.
+  close_open_character();
+  if (!owed_) {
+    owed_ = Rect{w.left, top, w.right, w.bottom};
+    return;
   }
+  owed_->top = std::min(owed_->top, top);
+  owed_->bottom = std::max(owed_->bottom, w.bottom);
+}
+
+void AnsiRenderer::pay_rows(const Screen& screen) {
+  if (!owed_) return;
+  const Rect owed = *owed_;
+  owed_.reset();
+  for (int row = owed.top; row <= owed.bottom; ++row) {
+    redraw_row(screen, static_cast<std::uint8_t>(row), owed.left, owed.right);
+  }
+}
+
+void AnsiRenderer::set_region(std::optional<std::pair<std::uint8_t, std::uint8_t>> region) {
+  if (region == region_) return;
+  if (region) {
+    decstbm(out(), region->first, region->second);
+  } else {
+    decstbm_reset(out());
+  }
+  region_ = region;
+  tx_ = 1;
+  ty_ = 1;
 }
 
 void AnsiRenderer::redraw(const Screen& screen) {
@@ -420,9 +479,12 @@ void AnsiRenderer::redraw(const Screen& screen) {
   // homes the cursor.
   out_.clear();
   open_ = {};
+  owed_.reset();
+  region_.reset();
   decstbm_reset(out());
   sgr_reset(out());
   ed_whole_screen(out());
+  beyond_blank_ = true;
   shown_attr_ = kDefaultAttr;
   tx_ = 1;
   ty_ = 1;
@@ -458,7 +520,8 @@ bool AnsiRenderer::rows_move_on_terminal(const Screen& screen) const {
   // A one-row scrolling region is refused by some terminals; one row is cheap to redraw.
   // A terminal narrower than the model shows the left of every row: moving its rows moves
   // exactly what it shows of them.
-  return w.left == 1 && w.right == screen.width() && !wider(screen) && w.top < bottom_shown(screen);
+  const bool spans = !wider(screen) || (beyond_blank_ && !shows_background(screen.attr()));
+  return w.left == 1 && w.right == screen.width() && spans && w.top < bottom_shown(screen);
 }
 
 void AnsiRenderer::move_rows_on_terminal(const Screen& screen, std::uint8_t row, Emitter last,
@@ -466,38 +529,38 @@ void AnsiRenderer::move_rows_on_terminal(const Screen& screen, std::uint8_t row,
   const Rect& w = screen.window();
   // A window that goes on below a shorter terminal moves in the rows the terminal has.
   const auto bottom = static_cast<std::uint8_t>(bottom_shown(screen));
-  const bool region = w.top != 1 || bottom != screen.height() || taller(screen);
-  if (region) {
-    decstbm(out(), w.top, bottom);
-    tx_ = 1;
-    ty_ = 1;
+  if (w.top != 1 || bottom != screen.height() || taller(screen)) {
+    set_region(std::pair{w.top, bottom});
+  } else {
+    set_region(std::nullopt);
   }
   // The terminal fills the freed row in its current background: make that the current one.
   show_attr(screen.attr());
   move_to(1, row);
   last(out());
-  if (region) {
-    decstbm_reset(out());
-    tx_ = 1;
-    ty_ = 1;
-  }
   // The terminal brought a blank into its last row; the model has the row from below.
-  if (refill && bottom != w.bottom) redraw_row(screen, bottom);
+  if (refill && bottom != w.bottom) redraw_row(screen, bottom, w.left, w.right);
+}
+
+bool AnsiRenderer::moves_on_terminal(const Screen& screen, std::uint8_t top) const {
+  if (!rows_move_on_terminal(screen) || top > bottom_shown(screen)) return false;
+  return !owed_ || owed_->bottom < top || owed_->top > bottom_shown(screen);
 }
 
 void AnsiRenderer::on_scroll(const Screen& screen) {
-  if (rows_move_on_terminal(screen)) {
+  if (moves_on_terminal(screen, screen.window().top)) {
     move_rows_on_terminal(screen, static_cast<std::uint8_t>(bottom_shown(screen)),
                           [](std::string& out) { out.push_back('\n'); });
     return;
   }
-  redraw_rows(screen, screen.window().top);
+  owe_rows(screen, screen.window().top);
 }
 
 void AnsiRenderer::on_clear(const Screen& screen) {
   show_attr(screen.attr());
   if (screen.window_is_screen()) {
     ed_whole_screen(out());
+    beyond_blank_ = !shows_background(screen.attr());
     return;
   }
   const Rect& w = screen.window();
@@ -509,17 +572,17 @@ void AnsiRenderer::on_clear(const Screen& screen) {
 }
 
 void AnsiRenderer::on_delete_line(const Screen& screen, std::uint8_t row) {
-  if (rows_move_on_terminal(screen) && row <= bottom_shown(screen)) {
+  if (moves_on_terminal(screen, row)) {
     move_rows_on_terminal(screen, row, dl);
     return;
   }
-  redraw_rows(screen, row);
+  owe_rows(screen, row);
 }
 
 void AnsiRenderer::on_clear_to_end_of_line(const Screen& screen) {
   const int right = std::min<int>(screen.window().right, shown_columns(screen));
   const std::uint8_t x = screen.cursor_x(), y = screen.cursor_y();
-  if (y > shown_rows(screen) || x > right) return;
+  if (y > shown_rows(screen) || x > right || owes(x, right, y)) return;
   // The terminal erases in its current background, and the cursor stays.
   move_to(x, y);
   show_attr(screen.attr());
@@ -527,11 +590,11 @@ void AnsiRenderer::on_clear_to_end_of_line(const Screen& screen) {
 }
 
 void AnsiRenderer::on_insert_line(const Screen& screen, std::uint8_t row) {
-  if (rows_move_on_terminal(screen) && row <= bottom_shown(screen)) {
+  if (moves_on_terminal(screen, row)) {
     move_rows_on_terminal(screen, row, il, false);
     return;
   }
-  redraw_rows(screen, row);
+  owe_rows(screen, row);
 }
 
 // For callers other than the console's output, which makes its own to have it inline.

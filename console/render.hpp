@@ -33,7 +33,7 @@ class Renderer : public ScreenObserver {
     return sent;
   }
 
-  // Brings the terminal's cursor to the model's before the pending bytes go out.
+  // Brings the terminal to the model's screen and cursor before the pending bytes go out.
   virtual void prepare_flush(const Screen& screen) = 0;
 
   // Draws the whole screen again from the model, whatever the terminal shows now (after a
@@ -83,6 +83,8 @@ class AnsiRenderer final : public Renderer {
                   std::string_view text) override;
   void on_next_row(const Screen&) override {}
   void on_scroll(const Screen& screen) override;
+  // What the window showed reaches the terminal, however briefly.
+  void before_clear(const Screen& screen) override { pay_rows(screen); }
   void on_clear(const Screen& screen) override;
   void on_delete_line(const Screen& screen, std::uint8_t row) override;
   void on_clear_to_end_of_line(const Screen& screen) override;
@@ -138,9 +140,10 @@ class AnsiRenderer final : public Renderer {
   void show_attr(std::uint8_t attr);
   void send_cell(const Screen& screen, std::uint8_t x, std::uint8_t y);
   bool continues_character(const Cell& cell, std::uint8_t x, std::uint8_t y) const;
-  void redraw_rows(const Screen& screen, std::uint8_t from_row);
-  void redraw_row(const Screen& screen, std::uint8_t row);
-  // Whether the terminal can move the window's rows itself: the window spans its width.
+  // Columns `left` to `right` of `row`, from the model.
+  void redraw_row(const Screen& screen, std::uint8_t row, int left, int right);
+  // Whether the terminal can move the window's rows itself: the window spans its width, or
+  // the model's where the terminal has nothing to show beyond it.
   bool rows_move_on_terminal(const Screen& screen) const;
   // Row `row` to the window's bottom up one row, by the terminal, in a scrolling region
   // when the window is not the terminal's full height; on a shorter terminal down to its
@@ -150,6 +153,20 @@ class AnsiRenderer final : public Renderer {
   using Emitter = void (*)(std::string& out);
   void move_rows_on_terminal(const Screen& screen, std::uint8_t row, Emitter last,
                              bool refill = true);
+  // The scrolling region the terminal has; none is the whole screen.
+  void set_region(std::optional<std::pair<std::uint8_t, std::uint8_t>> region);
+  // Whether rows `top` to the window's bottom, just moved in the model, move on the
+  // terminal too: not where it shows rows owed among them, which the model has moved
+  // already.
+  bool moves_on_terminal(const Screen& screen, std::uint8_t top) const;
+  // Rows `top` to the window's bottom changed in the model and are drawn later, once.
+  void owe_rows(const Screen& screen, std::uint8_t top);
+  // Draws what is owed.
+  void pay_rows(const Screen& screen);
+  bool owes(int left, int right, int y) const {
+    return owed_ && y >= owed_->top && y <= owed_->bottom && left >= owed_->left &&
+           right <= owed_->right;
+  }
 
   std::uint8_t shown_attr_;
   bool terminal_taller_ = false;
@@ -169,6 +186,16 @@ class AnsiRenderer final : public Renderer {
     std::uint8_t x = 0, y = 0, edge = 0;
   };
   OpenCharacter open_;
+  // Cells whose model has changed since the terminal last showed them, as the model's
+  // changes to rows that the terminal cannot move itself leave them; text placed there is
+  // not sent, as these are drawn from the model before the terminal is next looked at.
+  std::optional<Rect> owed_;
+  // Set by a row move and kept for the next ones of the update: reset before it goes out.
+  std::optional<std::pair<std::uint8_t, std::uint8_t>> region_;
+  // All the terminal has beyond the model is blank in the default background, as an erase
+  // of the whole screen in it leaves it; nothing is ever drawn there, and moving its rows
+  // keeps it so when the rows they free are blank in that background too.
+  bool beyond_blank_ = false;
 };
 
 // Output that is no terminal: text and line feeds only, from the same model. Its bytes go

@@ -122,6 +122,7 @@ void Screen::blank_rows(std::uint8_t top, std::uint8_t bottom) {
 }
 
 void Screen::clear_window() {
+  observer_->before_clear(*this);
   blank_rows(window_.top, window_.bottom);
   x_ = window_.left;
   y_ = window_.top;

@@ -42,6 +42,8 @@ class ScreenObserver {
   virtual void on_next_row(const Screen& screen) = 0;
   // The window scrolled up one row; the cursor is on its bottom row.
   virtual void on_scroll(const Screen& screen) = 0;
+  // The window is about to be cleared: it still holds what it showed until now.
+  virtual void before_clear(const Screen&) {}
   // The window was cleared in the current attribute.
   virtual void on_clear(const Screen& screen) = 0;
   // Rows `row` to the window's bottom moved up one row inside the window.

@@ -34,6 +34,9 @@ struct Case {
   const char* name;
   int cols, rows;  // of the terminal; the model is at most 80 by 25 of it
   std::function<void(con::Screen&)> run;
+  // Whether the model's clear of the whole screen comes after what lies beyond the model
+  // was drawn, which it then erases.
+  bool erased = false;
 };
 
 void PrintTo(const Case& c, std::ostream* out) {
@@ -161,6 +164,23 @@ const Case kCases[] = {
        s.go_to(70, 8);
        s.clear_to_end_of_line();
      }},
+    // Blank beyond the model, its rows move on the terminal where the rows they free are
+    // blank in the default background, and are redrawn where they are not.
+    {"ErasedWiderTerminalScrollsAndDeletes", 90, 30,
+     [](con::Screen& s) {
+       s.set_attr(0x0E);
+       s.write("in the default background\n");
+       coloured_rows(s, 28);
+       s.set_attr(0x0B);
+       s.write(std::string(200, '>') + "\n");
+       s.go_to(1, 7);
+       s.delete_line();
+       s.go_to(1, 9);
+       s.insert_line();
+       s.set_window(Rect{1, 5, 80, 12});
+       s.write("\n\n\n\n\n\n\n\n\nin a region");
+     },
+     true},
 };
 
 class RenderOnTerminal : public testing::TestWithParam<Case> {};
@@ -174,8 +194,6 @@ TEST_P(RenderOnTerminal, EveryCellShowsTheModel) {
   renderer.set_terminal_cursor(1, 1);
   model.set_observer(&renderer);
   VtScreen terminal(c.cols, c.rows);
-  model.clear_window();
-  terminal.feed(renderer.take_pending());
   // What lies beyond the model must stay as it was.
   std::string outside;
   for (int row = 1; row <= c.rows; ++row) {
@@ -185,13 +203,14 @@ TEST_P(RenderOnTerminal, EveryCellShowsTheModel) {
                std::string(static_cast<std::size_t>(c.cols - from + 1), '#');
   }
   terminal.feed(outside + "\x1b[H");
+  if (c.erased) model.clear_window();
   c.run(model);
   renderer.prepare_flush(model);
   terminal.feed(renderer.pending());
   for (int y = 1; y <= c.rows; ++y) {
     for (int x = 1; x <= c.cols; ++x) {
       const bool in_model = x <= model.width() && y <= model.height();
-      Cell want = shown_as('#', 7);
+      Cell want = shown_as(c.erased ? ' ' : '#', 7);
       if (in_model) {
         const con::Cell& m = model.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y));
         want = shown_as(static_cast<char>(m.ch), m.attr);

@@ -106,6 +106,34 @@ TEST(Window, SmallWindowStaysWhenTheScreenIsShorter) {
   run_option_7(pty, menu_in_window);
 }
 
+// The menu in the small window, then option 3's lines, which scroll it: they reach the
+// terminal before the next pass clears the window, however soon.
+TEST(Window, TextBeforeTheClearReachesTheTerminal) {
+  PtySession pty({TERMDEMO_PATH}, sized(80, 24));
+  ASSERT_TRUE(wait_for_menu(pty));
+  run_option_7(pty, [&] { return pty.cursor() == Position{30, 20}; });
+  const std::size_t mark = choose(pty, "3");
+  // The clear: each window row erased, from the top down.
+  const std::string clear = "\x1b[10;30H\x1b[21X\n\x1b[21X";
+  ASSERT_TRUE(pty.wait_for("the clear after option 3", [&] {
+    return pty.output_since(mark).find(clear) != std::string::npos;
+  }));
+  const auto before = pty.replay(pty.output().find(clear, mark));
+  std::vector<std::string> lines = menu_lines();
+  lines.insert(lines.end(), {"3", "This is written with LowVideo", "This is written with HighVideo",
+                             "This is written with NormVideo"});
+  std::vector<std::string> inside = wrapped(lines, 21);
+  inside.emplace_back();  // where the cursor waits
+  inside.erase(inside.begin(), inside.end() - 11);
+  const std::vector<std::string> menu = menu_lines();
+  std::vector<std::string> rows(menu.begin(), menu.begin() + 9);
+  const std::vector<std::string> outside = {menu[9], "7", kAnnounce};
+  for (std::size_t i = 0; i < inside.size(); ++i) {
+    rows.push_back(overlay(i < outside.size() ? outside[i] : "", inside[i]));
+  }
+  EXPECT_TRUE(rows_are(*before, 1, rows));
+}
+
 // 40 by 15: both windows are refused; everything happens on the whole screen.
 TEST(Window, BothRefusedOnASmallScreen) {
   PtySession pty({TERMDEMO_PATH}, sized(40, 15));

@@ -86,6 +86,13 @@ class MiniTerminal {
     std::fill(row(bottom_), row(bottom_ + 1), Cell{' ', attr_});
   }
 
+  // Rows `from` to the one above the region's bottom move down one; `from` is blank.
+  void rows_down(int from) {
+    const auto row = [this](int y) { return cells_.begin() + (y - 1) * w_; };
+    std::copy_backward(row(from), row(bottom_), row(bottom_ + 1));
+    std::fill(row(from), row(from + 1), Cell{' ', attr_});
+  }
+
   std::size_t control_sequence(std::string_view bytes, std::size_t i) {
     EXPECT_EQ(bytes.at(i + 1), '[');
     std::vector<int> params{0};
@@ -121,6 +128,12 @@ class MiniTerminal {
       case 'M':
         EXPECT_EQ(first, 0);
         if (y_ >= top_ && y_ <= bottom_) rows_up(y_);
+        x_ = 1;
+        pending_ = false;
+        break;
+      case 'L':
+        EXPECT_EQ(first, 0);
+        if (y_ >= top_ && y_ <= bottom_) rows_down(y_);
         x_ = 1;
         pending_ = false;
         break;
@@ -213,6 +226,37 @@ TEST(AnsiOnTerminal, TerminalShowsTheModel) {
          s.go_to(1, 3);
          s.delete_line();
        }},
+      // Rows owed by one window, then by another, then moved by the terminal itself.
+      {"two narrow windows scroll in turn",
+       [](Screen& s) {
+         write_lines(s, 24, std::string(79, ':'));
+         s.set_window(kSmall);
+         write_lines(s, 30, "first window ");
+         s.set_window(Rect{5, 3, 40, 8});
+         write_lines(s, 9, "the second, overlapping it ");
+         s.set_window(kSmall);
+         write_lines(s, 4, "first again ");
+       }},
+      {"owed rows, then the whole screen scrolls and deletes",
+       [](Screen& s) {
+         write_lines(s, 24, std::string(60, '~'));
+         s.set_window(kSmall);
+         write_lines(s, 15, "owed ");
+         s.set_window(Rect{1, 1, 80, 25});
+         s.go_to(1, 25);
+         write_lines(s, 3, "whole ");
+         s.go_to(1, 4);
+         s.delete_line();
+         s.insert_line();
+       }},
+      {"owed rows below a full-width window's region",
+       [](Screen& s) {
+         write_lines(s, 24, std::string(50, '^'));
+         s.set_window(Rect{30, 18, 50, 25});
+         write_lines(s, 12, "below ");
+         s.set_window(Rect{1, 2, 80, 9});
+         write_lines(s, 12, "region ");
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -253,6 +297,7 @@ TEST(RenderLargest, WindowEndingAtRowAndColumn255) {
     s.clear_window();
     ASSERT_TRUE(s.go_to(1, 254));
     s.write("\n");
+    r->prepare_flush(s);
     EXPECT_FALSE(r->pending().empty());
   }
   const std::string erase = "\x1b[254X";
@@ -310,7 +355,7 @@ const ClipCase kClipCases[] = {
        s.go_to(1, 25);
        s.write("\n");
      },
-     "\x1b[1;20r\x1b[20H\n\x1b[r\x1b[20Hrow21\x1b[55X\r"},
+     "\x1b[1;20r\x1b[20H\nrow21\x1b[55X\x1b[r\x1b[20H"},
     {"a line deleted in the terminal's rows, its last redrawn",
      [](Screen& s, AnsiRenderer&) {
        s.go_to(1, 21);
@@ -318,7 +363,7 @@ const ClipCase kClipCases[] = {
        s.go_to(1, 3);
        s.delete_line();
      },
-     "\x1b[1;20r\x1b[3H\x1b[M\x1b[r\x1b[20Hnext\x1b[56X\x1b[3H"},
+     "\x1b[1;20r\x1b[3H\x1b[M\x1b[20Hnext\x1b[56X\x1b[r\x1b[3H"},
     {"a line deleted below them sends nothing",
      [](Screen& s, AnsiRenderer&) {
        s.go_to(1, 22);
@@ -339,13 +384,13 @@ const ClipCase kClipCases[] = {
        s.clear_window();
      },
      "\x1b[2;60H"},
-    {"a narrow window's scroll redraws what the terminal has of it",
+    {"a narrow window's scrolls redraw what the terminal has of it, once",
      [](Screen& s, AnsiRenderer&) {
        s.set_window(Rect{58, 19, 62, 21});
        s.write("abcde\nfghij\nk");
      },
-     // Row 19 written, then each of the two scrolls redraws rows 19 and 20.
-     "\x1b[19;58Habc\x1b[19;58H   \x1b[20;58Hfgh\x1b[19;58Hfgh\x1b[20;58H   \x1b[20;59H"},
+     // Row 19 written, then rows 19 and 20 redrawn once for both scrolls.
+     "\x1b[19;58Habc\x1b[19;58Hfgh\x1b[20;58H   \x1b[20;59H"},
     {"the redraw draws what the terminal has",
      [](Screen& s, AnsiRenderer& r) {
        s.go_to(55, 1);

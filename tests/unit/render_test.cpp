@@ -380,6 +380,139 @@ TEST(AnsiRowEdits, InsertedLinesAndErasedRowEndsBytes) {
   });
 }
 
+// Rows a narrow window moves are drawn once an update, from the model: not at each
+// scroll, and text placed in them meanwhile is not sent. A clear draws them first, so what
+// the window showed until then reaches the terminal. A scrolling region, once set, serves
+// every move of the update and is reset before it goes out.
+TEST(AnsiOwedRows, DrawnOnceAnUpdateAndBeforeAClear) {
+  expect_update_bytes({
+      {"scrolls and text while owed",
+       [](Screen& s) {
+         s.set_window(Rect{10, 2, 12, 3});
+         s.write("ab\ncd\nef\ngh");
+       },
+       "\x1b[2;10Hab\x1b[3;10Hcd\x1b[2;10Hef \x1b[3;10Hgh \b"},
+      {"a clear draws them first",
+       [](Screen& s) {
+         s.set_window(Rect{10, 2, 12, 3});
+         s.write("ab\ncd\nef");
+         s.clear_window();
+       },
+       "\x1b[2;10Hab\x1b[3;10Hcd\x1b[2;10Hcd \x1b[3;10Hef \x1b[2;10H\x1b[3X\n\x1b[3X\x1b[2;10H"},
+      {"a row end erased in them is not sent",
+       [](Screen& s) {
+         s.set_window(Rect{10, 2, 12, 3});
+         s.write("ab\ncd\nef");
+         s.go_to(1, 1);
+         s.clear_to_end_of_line();
+       },
+       "\x1b[2;10Hab\x1b[3;10Hcd\x1b[2;10H   \x1b[3;10Hef \x1b[2;10H"},
+      {"a region set once for the moves of an update",
+       [](Screen& s) {
+         s.set_window(Rect{1, 5, 80, 20});
+         s.go_to(1, 16);
+         s.write("a\nb\nc\n");
+         s.delete_line();
+       },
+       "\x1b[20Ha\x1b[5;20r\x1b[20H\nb\r\nc\r\n\x1b[M\x1b[r\x1b[20H"},
+      // A line feed there would scroll the region.
+      {"no line feed from the region's bottom row",
+       [](Screen& s) {
+         s.set_window(Rect{1, 5, 80, 20});
+         s.go_to(1, 16);
+         s.write("a\n");
+         s.set_window(Rect{1, 1, 80, 25});
+         s.go_to(1, 21);
+         s.write("x");
+       },
+       "\x1b[20Ha\x1b[5;20r\x1b[20H\n\x1b[21Hx\x1b[r\x1b[21;2H"},
+  });
+}
+
+// The whole screen drawn again forgets what was owed: nothing is drawn twice.
+TEST(AnsiOwedRows, ARedrawPaysThem) {
+  Screen s(80, 25);
+  AnsiRenderer owing, fresh;
+  s.set_observer(&owing);
+  owing.set_terminal_cursor(1, 1);
+  s.set_window(Rect{30, 10, 50, 20});
+  s.write(std::string(300, 'w'));
+  owing.redraw(s);
+  owing.prepare_flush(s);
+  fresh.redraw(s);
+  fresh.prepare_flush(s);
+  EXPECT_BYTES(owing.pending(), fresh.pending());
+}
+
+// After a fault the region the pending bytes leave set goes before the cursor's position.
+TEST(FaultTail, ResetsARegionLeftSet) {
+  Screen s(80, 25);
+  AnsiRenderer ansi;
+  s.set_observer(&ansi);
+  ansi.set_terminal_cursor(1, 1);
+  s.set_window(Rect{1, 5, 80, 20});
+  s.go_to(3, 16);
+  s.write("\n");
+  con::Renderer::TailRoom room;
+  EXPECT_BYTES(std::string(ansi.fault_tail(s, room)), "\x1b[r\x1b[20H");
+  ansi.prepare_flush(s);
+  EXPECT_BYTES(std::string(ansi.fault_tail(s, room)), "\x1b[20H");
+}
+
+// A terminal wider than the model: its rows move for a window as wide as the model only
+// while all beyond the model is blank in the default background and the freed row is too;
+// otherwise the rows are drawn again.
+TEST(AnsiWiderTerminal, RowsMoveOnceAllBeyondIsBlank) {
+  struct Case {
+    const char* name;
+    std::function<void(Screen&, AnsiRenderer&)> before;
+    std::uint8_t attr;  // of the scroll
+    const char* moved;  // the bytes when the terminal moves the rows, else null
+  };
+  const std::vector<Case> cases = {
+      {"nothing erased yet", [](Screen&, AnsiRenderer&) {}, 7, nullptr},
+      {"after a clear of the whole screen", [](Screen& s, AnsiRenderer&) { s.clear_window(); }, 7,
+       "\x1b[25H\n"},
+      {"the freed row in colour", [](Screen& s, AnsiRenderer&) { s.clear_window(); }, 0x17,
+       nullptr},
+      {"after a clear in colour",
+       [](Screen& s, AnsiRenderer&) {
+         s.set_attr(0x17);
+         s.clear_window();
+       },
+       7, nullptr},
+      {"after a redraw", [](Screen& s, AnsiRenderer& r) { r.redraw(s); }, 0x0E,
+       "\x1b[1;33m\x1b[25H\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen s(80, 25);
+    AnsiRenderer r;
+    s.set_observer(&r);
+    r.set_terminal_larger(false, true);
+    r.set_terminal_cursor(1, 1);
+    c.before(s, r);
+    r.prepare_flush(s);
+    r.mark_sent();
+    s.set_attr(c.attr);
+    s.go_to(1, 25);
+    s.write("\n");
+    r.prepare_flush(s);
+    const std::string sent = r.take_pending();
+    if (c.moved != nullptr) {
+      EXPECT_BYTES(sent, c.moved);
+      continue;
+    }
+    // Every row drawn again, each blank and so erased.
+    std::size_t erased = 0;
+    for (auto at = sent.find("\x1b[80X"); at != std::string::npos;
+         at = sent.find("\x1b[80X", at + 1)) {
+      ++erased;
+    }
+    EXPECT_EQ(erased, 25u) << testsupport::escaped(sent);
+  }
+}
+
 // The cursor's visibility goes out at the end of an update, only when it changes, and
 // again after a redraw once the program has hidden it.
 TEST_F(AnsiTest, CursorVisibilitySentOnlyWhenItChanges) {
@@ -479,7 +612,7 @@ const HighByteCase kHighByteCases[] = {
        s.delete_line();
        s.write("\x8b");
      },
-     "?\x1b[1;9r\x1b[M\x1b[r\x1b[1;10H?\r\n"},
+     "?\x1b[1;9r\x1b[M\x1b[1;10H?\x1b[r\r\n"},
     {"an attribute change between the bytes", 80, 25, false, 1, 1,
      [](Screen& s) {
        s.write("\xc3");
