@@ -2,6 +2,8 @@
 // model of that size with printable characters, no blanks, the attribute changing every 16
 // cells along a row, then has the ANSI renderer redraw it once and writes the bytes to
 // standard output. The bench counts the instructions of that one redraw call.
+// `redraw_cells COLUMNS ROWS menu` fills it with the menu instead, passes after passes as
+// on the terminal: short texts, single blanks between words and long blank row ends.
 #include <unistd.h>
 
 #include <array>
@@ -13,6 +15,7 @@
 #include "console/codes.hpp"
 #include "console/render.hpp"
 #include "console/screen.hpp"
+#include "support/menu_text.hpp"
 
 namespace {
 
@@ -48,33 +51,54 @@ int size_argument(const char* text) {
   return *end == '\0' && value >= 1 && value <= 255 ? static_cast<int>(value) : 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  const int width = argc == 3 ? size_argument(argv[1]) : 0;
-  const int height = argc == 3 ? size_argument(argv[2]) : 0;
-  if (width == 0 || height < 2) {
-    std::fputs("usage: redraw_cells COLUMNS ROWS (1 to 255 columns, 2 to 255 rows)\n", stderr);
-    return 2;
+// Cell by cell, as written: a fixture that drew something else would measure nothing.
+bool filled(const con::Screen& screen) {
+  for (int y = 1; y <= screen.height(); ++y) {
+    for (int x = 1; x <= screen.width(); ++x) {
+      const con::Cell cell =
+          screen.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y));
+      if (cell != con::Cell{static_cast<std::uint8_t>(char_at(x, y)), attr_at(x, y)}) return false;
+    }
   }
-  con::Screen screen(static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(height));
+  return true;
+}
+
+// Every cell, rows top to bottom.
+bool fill(con::Screen& screen) {
+  const int width = screen.width(), height = screen.height();
   // Text in the last cell of the bottom row would scroll the screen: rows 2 to the bottom
   // are written one row higher and moved down by a line inserted at the top, then row 1.
   for (int y = 2; y <= height; ++y) write_row(screen, width, y);
   screen.go_to(1, 1);
   screen.insert_line();
   write_row(screen, width, 1);
-  for (int y = 1; y <= height; ++y) {
-    for (int x = 1; x <= width; ++x) {
-      const con::Cell cell =
-          screen.cell(static_cast<std::uint8_t>(x), static_cast<std::uint8_t>(y));
-      if (cell != con::Cell{static_cast<std::uint8_t>(char_at(x, y)), attr_at(x, y)}) {
-        std::fprintf(stderr, "redraw_cells: cell %d,%d not as written\n", x, y);
-        return 1;
-      }
-    }
-  }
+  return filled(screen);
+}
 
+void fill_menu(con::Screen& screen) {
+  const std::string menu = expected::menu() + "Izbor: 9\n";
+  const int passes = screen.height() / expected::kPromptRow + 2;
+  for (int i = 0; i < passes; ++i) screen.write(menu);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const bool menu = argc == 4 && std::string(argv[3]) == "menu";
+  const int width = argc == 3 || menu ? size_argument(argv[1]) : 0;
+  const int height = argc == 3 || menu ? size_argument(argv[2]) : 0;
+  if (width == 0 || height < 2) {
+    std::fputs("usage: redraw_cells COLUMNS ROWS [menu] (1 to 255 columns, 2 to 255 rows)\n",
+               stderr);
+    return 2;
+  }
+  con::Screen screen(static_cast<std::uint8_t>(width), static_cast<std::uint8_t>(height));
+  if (menu) {
+    fill_menu(screen);
+  } else if (!fill(screen)) {
+    std::fputs("redraw_cells: a cell not as written\n", stderr);
+    return 1;
+  }
   con::AnsiRenderer renderer;
   renderer.redraw(screen);
   const std::string& out = renderer.pending();
