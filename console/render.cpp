@@ -59,7 +59,16 @@ char* put_csi(char* out, std::span<const unsigned> parameters, char final_byte) 
   *out++ = static_cast<char>(kCsiIntroducer);
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     if (i != 0) *out++ = static_cast<char>(kParameterSeparator);
-    out = runtime::put_decimal(out, parameters[i]);
+    // Renditions and most rows and columns take one or two digits, and a redraw many.
+    const unsigned parameter = parameters[i];
+    if (parameter < 10) {
+      *out++ = static_cast<char>('0' + parameter);
+    } else if (parameter < 100) {
+      *out++ = static_cast<char>('0' + parameter / 10);
+      *out++ = static_cast<char>('0' + parameter % 10);
+    } else {
+      out = runtime::put_decimal(out, parameter);
+    }
   }
   *out++ = final_byte;
   return out;
