@@ -174,10 +174,12 @@ std::uint64_t load_word(const std::uint8_t* at) {
   return word;
 }
 
+// Exact for each byte: no carry reaches the next.
 std::uint64_t nonzero_bytes(std::uint64_t word) {
   return (((word & ~kHighBits) + ~kHighBits) | word) & kHighBits;
 }
 
+// The bytes outside ' ' to '~'.
 std::uint64_t unprintable_bytes(std::uint64_t word) {
   const std::uint64_t low = word & ~kHighBits;
   const std::uint64_t below_blank = ~((low | kHighBits) - ' ' * kEachByte);
@@ -194,10 +196,13 @@ int first_marked(std::uint64_t marks) {
   }
 }
 
-// How many of the `count` cells from `chars` and `attrs` (null: all in `attr`) are
-// printable ASCII in `attr`, and no blank where `blank_ends`.
-int run_length(const std::uint8_t* chars, const std::uint8_t* attrs, std::uint8_t attr,
-               bool blank_ends, int count) {
+// How many cells of `row` from column `from` to `last` are printable ASCII in `attr`, one
+// after the other, and no blank where `blank_ends`.
+int run_length(const Screen::RowCells& row, int from, int last, std::uint8_t attr,
+               bool blank_ends) {
+  const std::uint8_t* chars = row.chars + (from - 1);
+  const std::uint8_t* attrs = row.attrs == nullptr ? nullptr : row.attrs + (from - 1);
+  const int count = last - from + 1;
   const std::uint64_t blanks = ' ' * kEachByte;
   const std::uint64_t attr_word = attr * kEachByte;
   int n = 0;
@@ -218,11 +223,12 @@ int run_length(const std::uint8_t* chars, const std::uint8_t* attrs, std::uint8_
   return n;
 }
 
-// How many of the `count` cells from `chars` and `attrs` (null: all in `attr`) look
-// erased.
-int erased_length(const std::uint8_t* chars, const std::uint8_t* attrs, std::uint8_t attr,
-                  int count) {
-  if (attrs == nullptr && background_of(attr) != kDefaultBackground) return 0;
+// How many cells of `row` from column `from` to `last` look erased, one after the other.
+int erased_length(const Screen::RowCells& row, int from, int last) {
+  if (row.attrs == nullptr && background_of(row.attr) != kDefaultBackground) return 0;
+  const std::uint8_t* chars = row.chars + (from - 1);
+  const std::uint8_t* attrs = row.attrs == nullptr ? nullptr : row.attrs + (from - 1);
+  const int count = last - from + 1;
   const std::uint64_t blanks = ' ' * kEachByte;
   const std::uint64_t backgrounds = kBackgroundMask * kEachByte;
   int n = 0;
@@ -232,7 +238,7 @@ int erased_length(const std::uint8_t* chars, const std::uint8_t* attrs, std::uin
     if (ends != 0) return n + first_marked(ends);
   }
   for (; n < count; ++n) {
-    if (!looks_erased(chars[n], attrs == nullptr ? attr : attrs[n])) break;
+    if (!looks_erased(chars[n], attrs == nullptr ? row.attr : attrs[n])) break;
   }
   return n;
 }
@@ -510,8 +516,7 @@ void AnsiRenderer::redraw_row(const Screen& screen, std::uint8_t row) {
       continue;
     }
     const std::uint8_t attr = cells.attr_at(x);
-    const int to =
-        x + run_length(chars + x, cells.attrs ? cells.attrs + x : nullptr, attr, false, end - x);
+    const int to = x + run_length(cells, x + 1, end, attr, false);
     send_run(screen, row, x, to, attr, chars);
     x = to + 1;
   }
@@ -532,8 +537,7 @@ void AnsiRenderer::draw_erased_row(const Screen& screen, std::uint8_t y, int wid
   const std::uint8_t* chars = cells.chars;
   for (int x = 1; x <= width;) {
     if (looks_erased(chars[x - 1], cells.attr_at(x))) {
-      const int end = x + erased_length(chars + x, cells.attrs ? cells.attrs + x : nullptr,
-                                        cells.attr, width - x);
+      const int end = x + erased_length(cells, x + 1, width);
       // A short gap between texts is written as blanks where that is no longer than the
       // move over it; the end of a row needs nothing.
       const int gap = end - x + 1;
@@ -552,8 +556,7 @@ void AnsiRenderer::draw_erased_row(const Screen& screen, std::uint8_t y, int wid
     // A run in one attribute up to a blank that looks erased: those are the gap's.
     const std::uint8_t attr = cells.attr_at(x);
     const bool blank_ends = background_of(attr) == kDefaultBackground;
-    const int to = x + run_length(chars + x, cells.attrs ? cells.attrs + x : nullptr, attr,
-                                  blank_ends, width - x);
+    const int to = x + run_length(cells, x + 1, width, attr, blank_ends);
     send_run(screen, y, x, to, attr, chars);
     x = to + 1;
   }
