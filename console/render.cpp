@@ -1,6 +1,8 @@
 #include "console/render.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <initializer_list>
 #include <span>
 
@@ -69,7 +71,16 @@ char* put_csi(char* out, std::span<const unsigned> parameters, char final_byte) 
   *out++ = static_cast<char>(kCsiIntroducer);
   for (std::size_t i = 0; i < parameters.size(); ++i) {
     if (i != 0) *out++ = static_cast<char>(kParameterSeparator);
-    out = runtime::put_decimal(out, parameters[i]);
+    // Renditions and most rows and columns take one or two digits, and a redraw many.
+    const unsigned parameter = parameters[i];
+    if (parameter < 10) {
+      *out++ = static_cast<char>('0' + parameter);
+    } else if (parameter < 100) {
+      *out++ = static_cast<char>('0' + parameter / 10);
+      *out++ = static_cast<char>('0' + parameter % 10);
+    } else {
+      out = runtime::put_decimal(out, parameter);
+    }
   }
   *out++ = final_byte;
   return out;
@@ -156,8 +167,8 @@ unsigned background_code(std::uint8_t attr) {
 constexpr int kEraseWorthIt = 5;
 
 // A blank on the default background looks like a cell the terminal has erased.
-bool looks_erased(const Cell& cell) {
-  return cell.ch == ' ' && background_of(cell.attr) == kDefaultBackground;
+bool looks_erased(std::uint8_t ch, std::uint8_t attr) {
+  return ch == ' ' && background_of(attr) == kDefaultBackground;
 }
 
 bool shows_background(std::uint8_t attr) {
@@ -166,6 +177,86 @@ bool shows_background(std::uint8_t attr) {
 
 bool is_printable_ascii(std::uint8_t byte) {
   return byte >= ' ' && byte < kDelete;
+}
+
+// A redraw looks at every cell: eight at a step, the high bit of each byte of a word
+// marking the cells that end what is being looked for.
+constexpr std::uint64_t kEachByte = 0x0101010101010101;
+constexpr std::uint64_t kHighBits = 0x8080808080808080;
+
+std::uint64_t load_word(const std::uint8_t* at) {
+  std::uint64_t word;
+  std::memcpy(&word, at, sizeof word);
+  return word;
+}
+
+// Exact for each byte: no carry reaches the next.
+std::uint64_t nonzero_bytes(std::uint64_t word) {
+  return (((word & ~kHighBits) + ~kHighBits) | word) & kHighBits;
+}
+
+// The bytes outside ' ' to '~'.
+std::uint64_t unprintable_bytes(std::uint64_t word) {
+  const std::uint64_t low = word & ~kHighBits;
+  const std::uint64_t below_blank = ~((low | kHighBits) - ' ' * kEachByte);
+  const std::uint64_t del = low + kEachByte;  // from DEL, and from 255
+  return (word | below_blank | del) & kHighBits;
+}
+
+// The first marked byte's place in the word, in memory order.
+int first_marked(std::uint64_t marks) {
+  if constexpr (std::endian::native == std::endian::little) {
+    return std::countr_zero(marks) / 8;
+  } else {
+    return std::countl_zero(marks) / 8;
+  }
+}
+
+// How many cells of `row` from column `from` to `last` are printable ASCII in `attr`, one
+// after the other, and no blank where `blank_ends`.
+int run_length(const Screen::RowCells& row, int from, int last, std::uint8_t attr,
+               bool blank_ends) {
+  const std::uint8_t* chars = row.chars + (from - 1);
+  const std::uint8_t* attrs = row.attrs == nullptr ? nullptr : row.attrs + (from - 1);
+  const int count = last - from + 1;
+  const std::uint64_t blanks = ' ' * kEachByte;
+  const std::uint64_t attr_word = attr * kEachByte;
+  int n = 0;
+  for (; n + 8 <= count; n += 8) {
+    const std::uint64_t word = load_word(chars + n);
+    std::uint64_t ends = unprintable_bytes(word);
+    if (blank_ends) ends |= ~nonzero_bytes(word ^ blanks) & kHighBits;
+    if (attrs != nullptr) ends |= nonzero_bytes(load_word(attrs + n) ^ attr_word);
+    if (ends != 0) return n + first_marked(ends);
+  }
+  for (; n < count; ++n) {
+    const std::uint8_t ch = chars[n];
+    if (!is_printable_ascii(ch) || (blank_ends && ch == ' ') ||
+        (attrs != nullptr && attrs[n] != attr)) {
+      break;
+    }
+  }
+  return n;
+}
+
+// How many cells of `row` from column `from` to `last` look erased, one after the other.
+int erased_length(const Screen::RowCells& row, int from, int last) {
+  if (row.attrs == nullptr && background_of(row.attr) != kDefaultBackground) return 0;
+  const std::uint8_t* chars = row.chars + (from - 1);
+  const std::uint8_t* attrs = row.attrs == nullptr ? nullptr : row.attrs + (from - 1);
+  const int count = last - from + 1;
+  const std::uint64_t blanks = ' ' * kEachByte;
+  const std::uint64_t backgrounds = kBackgroundMask * kEachByte;
+  int n = 0;
+  for (; n + 8 <= count; n += 8) {
+    std::uint64_t ends = nonzero_bytes(load_word(chars + n) ^ blanks);
+    if (attrs != nullptr) ends |= nonzero_bytes(load_word(attrs + n) & backgrounds);
+    if (ends != 0) return n + first_marked(ends);
+  }
+  for (; n < count; ++n) {
+    if (!looks_erased(chars[n], attrs == nullptr ? row.attr : attrs[n])) break;
+  }
+  return n;
 }
 
 // A terminal shows no glyph for DEL; one that takes 8-bit controls acts on a byte of 128
@@ -420,22 +511,48 @@ void AnsiRenderer::on_put_run(const Screen& screen, std::uint8_t x, std::uint8_t
   ty_ = y;
 }
 
+void AnsiRenderer::send_run(const Screen& screen, std::uint8_t y, int from, int to,
+                            std::uint8_t attr, const std::uint8_t* chars) {
+  move_to(static_cast<std::uint8_t>(from), y);
+  show_attr(attr);
+  out_.append(reinterpret_cast<const char*>(chars) + (from - 1),
+              static_cast<std::size_t>(to - from + 1));
+  // In the last column the terminal holds a pending wrap: only the row is certain.
+  if (to == shown_columns(screen)) {
+    tx_.reset();
+  } else {
+    tx_ = static_cast<std::uint8_t>(to + 1);
+  }
+  ty_ = y;
+}
+
 void AnsiRenderer::redraw_row(const Screen& screen, std::uint8_t row, int left, int right) {
   right = std::min<int>(right, shown_columns(screen));
   if (row > shown_rows(screen) || right < left) return;
+  const Screen::RowCells cells = screen.row_cells(row);
+  const std::uint8_t* chars = cells.chars;
   // The blank end of the row, in one attribute, is erased rather than written.
-  const Cell last = screen.cell(static_cast<std::uint8_t>(right), row);
+  const std::uint8_t last_attr = cells.attr_at(right);
   int end = right;
-  if (last.ch == ' ') {
-    while (end >= left && screen.cell(static_cast<std::uint8_t>(end), row) == last) --end;
+  if (chars[right - 1] == ' ') {
+    while (end >= left && chars[end - 1] == ' ' && cells.attr_at(end) == last_attr) --end;
   }
   const int blanks = right - end;
   if (blanks < kEraseWorthIt) end = right;
   // Int counters throughout: an 8-bit one never passes a row or column of 255.
-  for (int x = left; x <= end; ++x) send_cell(screen, static_cast<std::uint8_t>(x), row);
+  for (int x = left; x <= end;) {
+    if (!is_printable_ascii(chars[x - 1])) {
+      send_cell(screen, static_cast<std::uint8_t>(x++), row);
+      continue;
+    }
+    const std::uint8_t attr = cells.attr_at(x);
+    const int to = x + run_length(cells, x + 1, end, attr, false);
+    send_run(screen, row, x, to, attr, chars);
+    x = to + 1;
+  }
   if (end == right) return;
   move_to(static_cast<std::uint8_t>(end + 1), row);
-  show_attr(last.attr);
+  show_attr(last_attr);
   ech(out(), static_cast<unsigned>(blanks));
 }
 
@@ -474,6 +591,36 @@ void AnsiRenderer::set_region(std::optional<std::pair<std::uint8_t, std::uint8_t
   ty_ = 1;
 }
 
+void AnsiRenderer::draw_erased_row(const Screen& screen, std::uint8_t y, int width) {
+  const Screen::RowCells cells = screen.row_cells(y);
+  const std::uint8_t* chars = cells.chars;
+  for (int x = 1; x <= width;) {
+    if (looks_erased(chars[x - 1], cells.attr_at(x))) {
+      const int end = x + erased_length(cells, x + 1, width);
+      // A short gap between texts is written as blanks where that is no longer than the
+      // move over it; the end of a row needs nothing.
+      const int gap = end - x + 1;
+      if (end < width && gap < kEraseWorthIt && tx_ == x && ty_ == y &&
+          background_of(shown_attr_) == kDefaultBackground) {
+        out().append(static_cast<std::size_t>(gap), ' ');
+        tx_ = static_cast<std::uint8_t>(end + 1);
+      }
+      x = end + 1;
+      continue;
+    }
+    if (!is_printable_ascii(chars[x - 1])) {
+      send_cell(screen, static_cast<std::uint8_t>(x++), y);
+      continue;
+    }
+    // A run in one attribute up to a blank that looks erased: those are the gap's.
+    const std::uint8_t attr = cells.attr_at(x);
+    const bool blank_ends = background_of(attr) == kDefaultBackground;
+    const int to = x + run_length(cells, x + 1, width, attr, blank_ends);
+    send_run(screen, y, x, to, attr, chars);
+    x = to + 1;
+  }
+}
+
 void AnsiRenderer::redraw(const Screen& screen) {
   // No region, the default rendition, and every cell erased in it; the region reset
   // homes the cursor.
@@ -492,26 +639,7 @@ void AnsiRenderer::redraw(const Screen& screen) {
   if (cursor_hidden_ || terminal_cursor_hidden_ != false) terminal_cursor_hidden_.reset();
   const int width = shown_columns(screen);
   for (int y = 1; y <= shown_rows(screen); ++y) {
-    const auto row = static_cast<std::uint8_t>(y);
-    for (int x = 1; x <= width; ++x) {
-      if (!looks_erased(screen.cell(static_cast<std::uint8_t>(x), row))) {
-        send_cell(screen, static_cast<std::uint8_t>(x), row);
-        continue;
-      }
-      int end = x;
-      while (end < width && looks_erased(screen.cell(static_cast<std::uint8_t>(end + 1), row))) {
-        ++end;
-      }
-      // A short gap between texts is written as blanks where that is no longer than the
-      // move over it; the end of a row needs nothing.
-      const int gap = end - x + 1;
-      if (end < width && gap < kEraseWorthIt && tx_ == x && ty_ == y &&
-          background_of(shown_attr_) == kDefaultBackground) {
-        out().append(static_cast<std::size_t>(gap), ' ');
-        tx_ = static_cast<std::uint8_t>(end + 1);
-      }
-      x = end;
-    }
+    draw_erased_row(screen, static_cast<std::uint8_t>(y), width);
   }
 }
 

@@ -139,6 +139,12 @@ class AnsiRenderer final : public Renderer {
   }
   void show_attr(std::uint8_t attr);
   void send_cell(const Screen& screen, std::uint8_t x, std::uint8_t y);
+  // Columns `from` to `to` of row `y`, printable ASCII in `attr`, at once: what send_cell
+  // sends for each in turn.
+  void send_run(const Screen& screen, std::uint8_t y, int from, int to, std::uint8_t attr,
+                const std::uint8_t* chars);
+  // Row `y` of the whole screen's redraw, over a terminal just erased, up to column `width`.
+  void draw_erased_row(const Screen& screen, std::uint8_t y, int width);
   bool continues_character(const Cell& cell, std::uint8_t x, std::uint8_t y) const;
   // Columns `left` to `right` of `row`, from the model.
   void redraw_row(const Screen& screen, std::uint8_t row, int left, int right);

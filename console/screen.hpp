@@ -75,6 +75,21 @@ class Screen {
     return Cell{chars_[i], row == kMixedRow ? attrs_[i] : static_cast<std::uint8_t>(row)};
   }
 
+  // Row `y` as kept, for a reader of whole rows: column x's character at chars[x - 1], its
+  // attribute at attrs[x - 1], or `attr` for every cell when `attrs` is null.
+  struct RowCells {
+    const std::uint8_t* chars;
+    const std::uint8_t* attrs;
+    std::uint8_t attr;
+    std::uint8_t attr_at(int x) const { return attrs == nullptr ? attr : attrs[x - 1]; }
+  };
+  RowCells row_cells(std::uint8_t y) const {
+    const std::size_t i = index(1, y);
+    const std::uint16_t row = row_attr_[y - 1];
+    if (row == kMixedRow) return {chars_.data() + i, attrs_.data() + i, 0};
+    return {chars_.data() + i, nullptr, static_cast<std::uint8_t>(row)};
+  }
+
   void set_attr(std::uint8_t attr) { attr_ = attr; }
   // Start-up only: where the terminal says its cursor is.
   void set_cursor(std::uint8_t x, std::uint8_t y);

@@ -106,6 +106,17 @@ const RedrawCase kCases[] = {
        s.write("\xe2\x82\xac end");
      },
      [](con::Screen& s) { s.write(" and on"); }},
+    {"RowsFullInRunsOfSixteenCells", 80, 25,
+     [](con::Screen& s) {
+       // Five runs a row, to the last column of each of the first 24 rows.
+       for (int i = 0; i < 24 * 5; ++i) {
+         s.set_attr(static_cast<std::uint8_t>(0x10 * (i % 3) + (i * 3) % 16 + (i % 7 == 0) * 0x80));
+         std::string run = "cells " + std::to_string(i) + " ";
+         run.resize(16, static_cast<char>('!' + i % 90));
+         s.write(run);
+       }
+     },
+     [](con::Screen& s) { s.write("on the last row"); }},
     {"TerminalLargerThanTheModel", 90, 30, [](con::Screen& s) { lines_in(s, 0x17, 27); },
      [](con::Screen& s) {
        s.go_to(1, 3);
