@@ -5,7 +5,6 @@
 
 #include <cerrno>
 
-#include "runtime/report.hpp"
 #include "termdemo/exit.hpp"
 
 namespace termdemo::runtime {
@@ -41,7 +40,6 @@ void write_output(int fd, std::string_view bytes, bool record_failure) {
 void before_wait() {
   standard_output().flush();
   io_check();
-  detail::ready_unwinder();
 }
 
 long read_some(int fd, char* buffer, std::size_t size) {

@@ -21,7 +21,6 @@ constexpr int kCallersOtherwise = 257;
 
 std::uintptr_t program_base = 0;
 std::uintptr_t program_start = 0, program_end = 0;
-bool unwinder_ready = false;
 
 int find_program(dl_phdr_info* info, std::size_t, void*) {
   // The first object listed is the program itself.
@@ -107,12 +106,8 @@ void locate_program() {
     program_start = own_start;
     program_end = own_end;
   }
-}
-
-void ready_unwinder() {
-  if (unwinder_ready) return;
-  unwinder_ready = true;
   void* first[1];
+  // The unwinder's first walk sets up its tables: not in a fault's handler.
   take_frames(first, 1);
 }
 

@@ -14,13 +14,8 @@ struct Frames {
   int count = 0;
 };
 
-// Finds the program's code; part of start-up.
+// Finds the program's code and readies the unwinder; part of start-up.
 void locate_program();
-
-// The unwinder's first walk sets up its tables, better not in a fault's handler; but not
-// at start-up either, where its pages and instructions delayed the first screen. Once,
-// at the first wait for input; a fault before it makes the handler's walk the first.
-void ready_unwinder();
 
 // Offsets from the program's load address, so addr2line on the program finds them.
 std::uintptr_t code_offset(std::uintptr_t address);
