@@ -201,8 +201,9 @@ TEST(DoubleText, TheTiesAreExactlyHalfway) {
     char text[64];
     std::snprintf(text, sizeof text, "%.40E", tie);
     // d.<14 digits> then the 5 and nothing after it.
-    const std::string digits(text + 16, std::string_view(text).find('E') - 16);
-    EXPECT_EQ(digits, "5" + std::string(digits.size() - 1, '0')) << text;
+    const std::string_view after = std::string_view(text).substr(16);
+    EXPECT_TRUE(after.starts_with('5') && after.find_first_not_of('0', 1) == after.find('E'))
+        << text;
   }
 }
 
