@@ -128,6 +128,19 @@ class BigNumber {
     return 0;
   }
 
+  // `other` times `factor` must not be greater.
+  void subtract_times(const BigNumber& other, std::uint32_t factor) {
+    std::uint64_t borrow = 0;
+    for (int i = 0; i < size_; ++i) {
+      const std::uint64_t take =
+          (i < other.size_ ? std::uint64_t{other.words_[i]} * factor : 0) + borrow;
+      const auto low = static_cast<std::uint32_t>(take);
+      borrow = (take >> 32) + (words_[i] < low ? 1 : 0);
+      words_[i] -= low;
+    }
+    while (size_ != 0 && words_[size_ - 1] == 0) --size_;
+  }
+
   // `other` must not be greater.
   void subtract(const BigNumber& other) {
     std::uint64_t borrow = 0;
@@ -140,13 +153,26 @@ class BigNumber {
   }
 
   // How many times `divisor` goes into this, when that is below ten; this keeps the rest.
+  // The guess from the top words never exceeds the digit and, with the divisor's top bit
+  // set (see top_bit_set), falls short by one at most.
   int take_digit(const BigNumber& divisor) {
-    int digit = 0;
+    const int n = divisor.size_;
+    const std::uint64_t top =
+        (size_ > n ? std::uint64_t{words_[n]} << 32 : 0) | (size_ >= n ? words_[n - 1] : 0);
+    auto digit = static_cast<std::uint32_t>(top / (std::uint64_t{divisor.words_[n - 1]} + 1));
+    if (digit != 0) subtract_times(divisor, digit);
     while (compare(divisor) >= 0) {
       subtract(divisor);
       ++digit;
     }
-    return digit;
+    return static_cast<int>(digit);
+  }
+
+  // Shifts left until the top word's top bit is set; returns the shift.
+  int top_bit_set() {
+    const int shift = std::countl_zero(words_[size_ - 1]);
+    shift_left(shift);
+    return shift;
   }
 
  private:
@@ -194,6 +220,7 @@ Scientific scientific_of(double value) {
       ++decimal_exponent;
     }
   }
+  numerator.shift_left(denominator.top_bit_set());
   for (int i = 0; i < kSignificant; ++i) {
     if (i != 0) numerator.multiply(10);
     s.digits[i] = static_cast<std::uint8_t>(numerator.take_digit(denominator));
