@@ -283,7 +283,7 @@ void start(const StartOptions& options) {
   runtime::add_finaliser(shut_down);
   Terminal& terminal = c.signals.terminal();
   if (terminal.output_is_terminal()) {
-    if (c.signals.wakeup().open()) c.input.set_wake_fd(c.signals.wakeup().fd());
+    c.input.serve_wakeups(c.signals.wakeup());
     if (terminal.input_is_terminal()) c.input.use_own_descriptor();
     runtime::set_job_control(before_stop, after_continue);
     runtime::set_window_change(after_resize);

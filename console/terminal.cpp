@@ -141,20 +141,25 @@ bool Terminal::resume() {
 bool Wakeup::open() {
   int ends[2];
   if (::pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return false;
-  read_fd_ = above_standard(ends[0]);
-  write_fd_ = above_standard(ends[1]);
-  if (read_fd_ >= 0 && write_fd_ >= 0) return true;
-  if (read_fd_ >= 0) ::close(read_fd_);
-  if (write_fd_ >= 0) ::close(write_fd_);
-  read_fd_ = write_fd_ = -1;
-  return false;
+  const int read_end = above_standard(ends[0]);
+  const int write_end = above_standard(ends[1]);
+  if (read_end < 0 || write_end < 0) {
+    if (read_end >= 0) ::close(read_end);
+    if (write_end >= 0) ::close(write_end);
+    return false;
+  }
+  read_fd_ = read_end;
+  // Last: a handler writes to it from now on.
+  write_fd_ = write_end;
+  return true;
 }
 
 void Wakeup::signal() const {
-  if (write_fd_ < 0) return;
+  const int fd = write_fd_;
+  if (fd < 0) return;
   const char byte = 1;
   // A full pipe already holds a wake-up.
-  while (::write(write_fd_, &byte, 1) < 0 && errno == EINTR) {
+  while (::write(fd, &byte, 1) < 0 && errno == EINTR) {
   }
 }
 
@@ -195,11 +200,19 @@ DescriptorPort::~DescriptorPort() {
   if (own_) ::close(fd_);
 }
 
-void DescriptorPort::use_own(int own) {
-  if (own < 0) return;
-  if (own_) ::close(fd_);
-  fd_ = own;
-  own_ = true;
+void DescriptorPort::open_for_long_waits() {
+  if (std::exchange(own_wanted_, false)) {
+    const int own = own_descriptor(fd_);
+    if (own >= 0) {
+      fd_ = own;
+      own_ = true;
+    }
+  }
+  Wakeup* const wakeup = std::exchange(wakeup_, nullptr);
+  if (wakeup == nullptr || !wakeup->open()) return;
+  wake_fd_ = wakeup->fd();
+  // What a handler posted before the pipe was open woke nobody: the step takes it now.
+  runtime::before_wait();
 }
 
 Instant DescriptorPort::now() {
@@ -209,6 +222,7 @@ Instant DescriptorPort::now() {
 }
 
 bool DescriptorPort::wait_serving(Instant deadline, bool serve_wakeups) {
+  if (serve_wakeups && (own_wanted_ || wakeup_ != nullptr)) open_for_long_waits();
   const bool unlimited = deadline == kNoLimit;
   pollfd fds[2] = {{fd_, POLLIN, 0}, {serve_wakeups ? wake_fd_ : -1, POLLIN, 0}};
   for (;;) {
@@ -274,7 +288,7 @@ void DescriptorPort::before_wait() {
 
 void TerminalInput::use_own_descriptor() {
   if (leads_session_of(port_.fd())) port_.end_by_hang_up();
-  port_.use_own(own_descriptor(port_.fd()));
+  port_.use_own_later();
 }
 
 }  // namespace termdemo::console

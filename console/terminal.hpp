@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <termios.h>
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -84,17 +85,21 @@ class Wakeup {
  public:
   // False when no pipe could be made; the waits then only wake for input.
   bool open();
-  void signal() const;  // async-signal-safe
+  void signal() const;  // async-signal-safe; nothing before the pipe is open
   int fd() const { return read_fd_; }
 
  private:
-  int read_fd_ = -1, write_fd_ = -1;
+  // A handler may come while the pipe is being opened.
+  std::atomic<int> read_fd_{-1}, write_fd_{-1};
 };
 
 // A descriptor as an input port. Reads never block where the descriptor is one of our
 // own, opened without blocking; on a shared one a read follows a wait or a check that
 // input is there. A wait without a limit, or one for a key, serves the wake-up pipe
 // meanwhile: it takes the runtime's step again (a redraw after a continue) and waits on.
+//
+// The pipe and the own description are opened at the first such long wait, not before:
+// at start-up they took a tenth of the time to the first screen, which needs neither.
 class DescriptorPort final : public InputPort {
  public:
   explicit DescriptorPort(int fd) : fd_(fd) {}
@@ -102,10 +107,12 @@ class DescriptorPort final : public InputPort {
   DescriptorPort(const DescriptorPort&) = delete;
   DescriptorPort& operator=(const DescriptorPort&) = delete;
 
-  void set_wake_fd(int fd) { wake_fd_ = fd; }
+  // Opened, and served, from the first long wait on.
+  void serve_wakeups(Wakeup& wakeup) { wakeup_ = &wakeup; }
   int fd() const { return fd_; }
-  // Reads through `own`, a non-blocking description of the same input, from now on.
-  void use_own(int own);
+  // Reads through a non-blocking description of its own of the same input from the first
+  // long wait on, when one can be had.
+  void use_own_later() { own_wanted_ = true; }
   // The input is the controlling terminal of the session this process leads: its hang-up
   // ends the process by SIGHUP, whichever the process sees first, the signal or the read
   // that fails.
@@ -120,9 +127,12 @@ class DescriptorPort final : public InputPort {
 
  private:
   bool wait_serving(Instant deadline, bool serve_wakeups);
+  void open_for_long_waits();
 
   int fd_;
   int wake_fd_ = -1;
+  Wakeup* wakeup_ = nullptr;  // not yet opened
+  bool own_wanted_ = false;   // not yet opened
   bool own_ = false;
   bool ready_ = false;  // the last wait saw input, so a read will not block
   bool hung_ = false;   // ... or saw only a hang-up or a failure: a read that finds nothing ends
@@ -134,10 +144,11 @@ class DescriptorPort final : public InputPort {
 class TerminalInput final : public ByteSource {
  public:
   explicit TerminalInput(int fd) : port_(fd), keys_(port_) {}
-  void set_wake_fd(int fd) { port_.set_wake_fd(fd); }
+  void serve_wakeups(Wakeup& wakeup) { port_.serve_wakeups(wakeup); }
   // On a terminal: reads through a description of its own, opened without blocking, so
   // that no read can block where another process took the input that a wait saw, out of
-  // the wake-up's reach. Its flags are ours alone: a shell shares the other one.
+  // the wake-up's reach. Its flags are ours alone: a shell shares the other one. Until the
+  // first long wait the shared one serves, each read after a check.
   void use_own_descriptor();
 
   bool wait_byte(std::uint8_t& byte) override { return keys_.wait_byte(byte); }

@@ -36,8 +36,10 @@ struct IntegerText {
 IntegerText integer_from_text(std::string_view text);
 
 // Writes `value` in its kDoubleTextSize characters, sign or blank, d.dddddddddddddd, "E",
-// exponent sign, three exponent digits, and returns the end. Infinities and not-a-number
-// come out as words right-aligned in the same 22 characters.
+// exponent sign, three exponent digits, and returns the end. The digits are the binary
+// value rounded to the nearest, a tie to the even digit, whatever the rounding mode or
+// the locale. Infinities and not-a-number come out as words right-aligned in the same 22
+// characters.
 char* put_double(char* out, double value);
 
 }  // namespace termdemo::runtime

@@ -14,25 +14,16 @@
 
 #include "console/short_names.hpp"
 #include "runtime/number_text.hpp"
+#include "support/printf_double.hpp"
 
 namespace {
-
-// Sign or blank, d.dddddddddddddd, E, exponent sign, the exponent in three digits at least.
-std::string expected(double value) {
-  char text[40];
-  const int n = std::snprintf(text, sizeof text, "%.14E", std::fabs(value));
-  std::string magnitude(text, static_cast<std::size_t>(n));
-  const std::size_t digits = magnitude.size() - (magnitude.find('E') + 2);
-  if (digits < 3) magnitude.insert(magnitude.size() - digits, 3 - digits, '0');
-  return (value < 0 ? "-" : " ") + magnitude;
-}
 
 void check(double value) {
   if (!std::isfinite(value) || (value == 0 && std::signbit(value))) return;
   char text[rt::kDoubleTextSize + 1] = {};
   const char* end = rt::put_double(text, value);
   const std::string_view got(text, static_cast<std::size_t>(end - text));
-  const std::string want = expected(value);
+  const std::string want = testsupport::printf_double_text(value);
   if (got.size() != rt::kDoubleTextSize || got != want) {
     std::fprintf(stderr, "fuzz_double: %a gives \"%.*s\", want \"%s\"\n", value,
                  static_cast<int>(got.size()), got.data(), want.c_str());

@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "console/short_names.hpp"
+#include "support/printf_double.hpp"
 #include "termdemo/exit.hpp"
 
 namespace {
@@ -149,6 +155,101 @@ TEST(DoubleText, ValuesNoAverageTakes) {
   for (const DoubleCase& c : kOtherDoubles) {
     EXPECT_EQ(double_text(c.value), c.text) << "value: " << c.value;
   }
+}
+
+double from_bits(std::uint64_t bits) {
+  return std::bit_cast<double>(bits);
+}
+
+// Up to `ulps` neighbours on either side of each positive finite value, and the value.
+void add_with_neighbours(std::vector<double>& values, double value, int ulps) {
+  const auto bits = std::bit_cast<std::uint64_t>(value);
+  for (int d = -ulps; d <= ulps; ++d) {
+    const double near = from_bits(bits + static_cast<std::uint64_t>(static_cast<std::int64_t>(d)));
+    if (std::isfinite(near) && near > 0) values.push_back(near);
+  }
+}
+
+// Values that lie exactly halfway between two 15-digit decimals: a 16-digit integer d
+// ending in 5 over 10 to the p is a double exactly when 5 to the p divides d, so each is
+// q * 2^-p for an odd q = d / 5^p.
+std::vector<double> exact_ties() {
+  std::vector<double> ties;
+  for (std::uint64_t d = 1000000000000005; d < 1000000000020000; d += 10) {
+    ties.push_back(static_cast<double>(d));
+  }
+  for (std::uint64_t d = 9007199254740985; d > 9007199254730000; d -= 10) {
+    ties.push_back(static_cast<double>(d));
+  }
+  for (std::uint64_t d = 10000000000000050; d < 10000000000200000; d += 100) {
+    ties.push_back(static_cast<double>(d));  // even and below 2^54: exact
+  }
+  std::uint64_t five_to_p = 1;
+  for (int p = 1; p <= 22; ++p) {
+    five_to_p *= 5;
+    std::uint64_t q = (999999999999999 + five_to_p) / five_to_p;  // the least q with 16 digits
+    if (q % 2 == 0) ++q;
+    for (int n = 0; n < 200 && q * five_to_p < 10000000000000000; ++n, q += 2) {
+      ties.push_back(std::ldexp(static_cast<double>(q), -p));
+    }
+  }
+  return ties;
+}
+
+TEST(DoubleText, TheTiesAreExactlyHalfway) {
+  for (const double tie : exact_ties()) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.40E", tie);
+    // d.<14 digits> then the 5 and nothing after it.
+    const std::string_view after = std::string_view(text).substr(16);
+    EXPECT_TRUE(after.starts_with('5') && after.find_first_not_of('0', 1) == after.find('E'))
+        << text;
+  }
+}
+
+// Every power of two, ten and their neighbours, the subnormals' edges, the ties, the
+// carries into a new leading digit, then many values from a fixed-seed generator: bit
+// patterns over the whole range, magnitudes like an average's, and averages themselves.
+std::vector<double> checked_doubles() {
+  std::vector<double> values;
+  for (int e = -1074; e <= 1023; ++e) add_with_neighbours(values, std::ldexp(1.0, e), 1);
+  for (int e = -323; e <= 308; ++e) {
+    char text[16];
+    std::snprintf(text, sizeof text, "1e%d", e);
+    add_with_neighbours(values, std::strtod(text, nullptr), 8);
+  }
+  for (std::uint64_t bits = 1; bits <= 2000; ++bits) values.push_back(from_bits(bits));
+  add_with_neighbours(values, std::numeric_limits<double>::min(), 1000);
+  add_with_neighbours(values, std::numeric_limits<double>::max(), 1000);
+  for (const double tie : exact_ties()) add_with_neighbours(values, tie, 1);
+  std::mt19937_64 random(20261225);
+  for (int i = 0; i < 100000; ++i) {
+    const double value = from_bits(random() & 0x7FFFFFFFFFFFFFFF);
+    if (std::isfinite(value)) values.push_back(value);
+  }
+  std::uniform_real_distribution<double> like_an_average(1e-2, 1e10);
+  for (int i = 0; i < 20000; ++i) values.push_back(like_an_average(random));
+  for (int i = 0; i < 20000; ++i) {
+    const auto n = [&random] { return std::int64_t{static_cast<std::int32_t>(random())}; };
+    values.push_back(static_cast<double>(n() + n() + n()) / 3.0);
+  }
+  return values;
+}
+
+TEST(DoubleText, AgreesWithPrintfOverManyValues) {
+  int wrong = 0;
+  for (const double value : checked_doubles()) {
+    for (const double signed_value : {value, -value}) {
+      if (signed_value == 0) continue;
+      const std::string got = double_text(signed_value);
+      const std::string want = testsupport::printf_double_text(signed_value);
+      if (got != want && ++wrong <= 20) {
+        ADD_FAILURE() << std::hexfloat << signed_value << ": \"" << got << "\", want \"" << want
+                      << "\"";
+      }
+    }
+  }
+  EXPECT_EQ(wrong, 0);
 }
 
 }  // namespace
