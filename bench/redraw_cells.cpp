@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
   }
   con::AnsiRenderer renderer;
   renderer.redraw(screen);
-  const std::string& out = renderer.pending();
+  const std::string_view out = renderer.pending();
   for (std::size_t done = 0; done < out.size();) {
     const ssize_t n = ::write(STDOUT_FILENO, out.data() + done, out.size() - done);
     if (n <= 0) return 1;
