@@ -15,9 +15,7 @@
 #
 # Either way too, the link leaves out the functions and data nothing calls or reads, ours
 # and the C++ runtime's (-ffunction-sections -fdata-sections, --gc-sections): about 30 %
-# less file, fewer imported symbols to bind and fewer pages to map at start-up. And every
-# symbol is bound before main (-z now): the table of imported functions can then be made
-# read-only with the rest (full RELRO), and start-up is no slower for it.
+# less file, fewer imported symbols and fewer relocations at start-up.
 option(TERMDEMO_STATIC_RUNTIME "Link the C++ runtime into the program" ON)
 option(TERMDEMO_STATIC_PIE "Link the program as a static position-independent executable" OFF)
 
@@ -74,10 +72,6 @@ if(TERMDEMO_LINKER_TAKES_GC_SECTIONS)
                                                                    -fdata-sections)
     endif()
   endforeach()
-endif()
-check_linker_flag(CXX "-Wl,-z,now" TERMDEMO_LINKER_TAKES_BIND_NOW)
-if(TERMDEMO_LINKER_TAKES_BIND_NOW)
-  list(APPEND termdemo_link_options "-Wl,-z,relro,-z,now")
 endif()
 
 foreach(target IN LISTS termdemo_link_targets)
