@@ -4,7 +4,9 @@
 #include <elf.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -56,16 +58,51 @@ std::vector<TerminalProgram> terminal_programs(const Settings& settings) {
   return programs;
 }
 
+// Each program's file copied afresh, as installing it does: a file just written by the
+// linker can start measurably slower than a copy of the same bytes, and by more for some
+// programs than for others. Removed with the object.
+class InstalledCopies {
+ public:
+  explicit InstalledCopies(const std::vector<TerminalProgram>& programs) {
+    char pattern[] = "/tmp/termdemo-bench-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) fail("mkdtemp");
+    dir_ = pattern;
+    for (std::size_t p = 0; p < programs.size(); ++p) {
+      std::vector<std::string> command = programs[p].command;
+      const std::filesystem::path copy =
+          dir_ /
+          (std::to_string(p) + "-" + std::filesystem::path(command.front()).filename().string());
+      std::filesystem::copy_file(command.front(), copy);
+      command.front() = copy.string();
+      commands_.push_back(std::move(command));
+    }
+  }
+  InstalledCopies(const InstalledCopies&) = delete;
+  InstalledCopies& operator=(const InstalledCopies&) = delete;
+  ~InstalledCopies() {
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  const std::vector<std::string>& command(std::size_t p) const { return commands_[p]; }
+
+ private:
+  std::filesystem::path dir_;
+  std::vector<std::vector<std::string>> commands_;
+};
+
 // Every program's time to its complete first screen (of the size its session found), run
-// by run in turn.
+// by run in turn, each run beginning with the next program: a program's place in the
+// round moves its time by a few percent.
 std::vector<std::vector<double>> start_up_times(const std::vector<TerminalProgram>& programs,
                                                 const std::vector<MenuFigures>& sessions,
                                                 int runs) {
+  const InstalledCopies copies(programs);
   std::vector<std::vector<double>> ms(programs.size());
   for (int i = 0; i < runs; ++i) {
-    for (std::size_t p = 0; p < programs.size(); ++p) {
+    for (std::size_t k = 0; k < programs.size(); ++k) {
+      const std::size_t p = (static_cast<std::size_t>(i) + k) % programs.size();
       const auto bytes = static_cast<std::size_t>(sessions[p].first_screen.bytes);
-      ms[p].push_back(benchstart::time_to_screen(programs[p].command, bytes));
+      ms[p].push_back(benchstart::time_to_screen(copies.command(p), bytes));
     }
   }
   return ms;
