@@ -167,12 +167,12 @@ unsigned background_code(std::uint8_t attr) {
 constexpr int kEraseWorthIt = 5;
 
 // A blank on the default background looks like a cell the terminal has erased.
-bool looks_erased(std::uint8_t ch, std::uint8_t attr) {
-  return ch == ' ' && background_of(attr) == kDefaultBackground;
-}
-
 bool shows_background(std::uint8_t attr) {
   return background_of(attr) != kDefaultBackground;
+}
+
+bool looks_erased(std::uint8_t ch, std::uint8_t attr) {
+  return ch == ' ' && !shows_background(attr);
 }
 
 bool is_printable_ascii(std::uint8_t byte) {
@@ -212,6 +212,12 @@ int first_marked(std::uint64_t marks) {
   }
 }
 
+// Columns `from` to `to` of a row's characters.
+std::string_view row_text(const std::uint8_t* chars, int from, int to) {
+  return {reinterpret_cast<const char*>(chars) + (from - 1),
+          static_cast<std::size_t>(to - from + 1)};
+}
+
 // How many cells of `row` from column `from` to `last` are printable ASCII in `attr`, one
 // after the other, and no blank where `blank_ends`.
 int run_length(const Screen::RowCells& row, int from, int last, std::uint8_t attr,
@@ -241,7 +247,7 @@ int run_length(const Screen::RowCells& row, int from, int last, std::uint8_t att
 
 // How many cells of `row` from column `from` to `last` look erased, one after the other.
 int erased_length(const Screen::RowCells& row, int from, int last) {
-  if (row.attrs == nullptr && background_of(row.attr) != kDefaultBackground) return 0;
+  if (row.attrs == nullptr && shows_background(row.attr)) return 0;
   const std::uint8_t* chars = row.chars + (from - 1);
   const std::uint8_t* attrs = row.attrs == nullptr ? nullptr : row.attrs + (from - 1);
   const int count = last - from + 1;
@@ -463,11 +469,15 @@ void AnsiRenderer::send_cell(const Screen& screen, std::uint8_t x, std::uint8_t 
     return;
   }
   out().push_back(is_printable_ascii(cell.ch) ? static_cast<char>(cell.ch) : kStandIn);
+  cursor_after(screen, x, y);
+}
+
+void AnsiRenderer::cursor_after(const Screen& screen, int last, std::uint8_t y) {
   // In the last column the terminal holds a pending wrap: only the row is certain.
-  if (x == shown_columns(screen)) {
+  if (last == shown_columns(screen)) {
     tx_.reset();
   } else {
-    tx_ = x + 1;
+    tx_ = static_cast<std::uint8_t>(last + 1);
   }
   ty_ = y;
 }
@@ -497,33 +507,17 @@ void AnsiRenderer::on_put_run(const Screen& screen, std::uint8_t x, std::uint8_t
     }
     return;
   }
+  send_run(screen, x, y, text, screen.cell(x, y).attr);
+}
+
+void AnsiRenderer::send_run(const Screen& screen, std::uint8_t x, std::uint8_t y,
+                            std::string_view text, std::uint8_t attr) {
   // What send_cell does for each, at once: the run is in one attribute, and each
   // character leaves the terminal cursor right after it.
   move_to(x, y);
-  show_attr(screen.cell(x, y).attr);
-  out().append(text);
-  const std::size_t last = x + text.size() - 1;
-  if (last == static_cast<std::size_t>(shown_columns(screen))) {
-    tx_.reset();
-  } else {
-    tx_ = static_cast<std::uint8_t>(last + 1);
-  }
-  ty_ = y;
-}
-
-void AnsiRenderer::send_run(const Screen& screen, std::uint8_t y, int from, int to,
-                            std::uint8_t attr, const std::uint8_t* chars) {
-  move_to(static_cast<std::uint8_t>(from), y);
   show_attr(attr);
-  out_.append(reinterpret_cast<const char*>(chars) + (from - 1),
-              static_cast<std::size_t>(to - from + 1));
-  // In the last column the terminal holds a pending wrap: only the row is certain.
-  if (to == shown_columns(screen)) {
-    tx_.reset();
-  } else {
-    tx_ = static_cast<std::uint8_t>(to + 1);
-  }
-  ty_ = y;
+  out_.append(text);
+  cursor_after(screen, x + static_cast<int>(text.size()) - 1, y);
 }
 
 void AnsiRenderer::redraw_row(const Screen& screen, std::uint8_t row, int left, int right) {
@@ -547,7 +541,7 @@ void AnsiRenderer::redraw_row(const Screen& screen, std::uint8_t row, int left, 
     }
     const std::uint8_t attr = cells.attr_at(x);
     const int to = x + run_length(cells, x + 1, end, attr, false);
-    send_run(screen, row, x, to, attr, chars);
+    send_run(screen, static_cast<std::uint8_t>(x), row, row_text(chars, x, to), attr);
     x = to + 1;
   }
   if (end == right) return;
@@ -601,7 +595,7 @@ void AnsiRenderer::draw_erased_row(const Screen& screen, std::uint8_t y, int wid
       // move over it; the end of a row needs nothing.
       const int gap = end - x + 1;
       if (end < width && gap < kEraseWorthIt && tx_ == x && ty_ == y &&
-          background_of(shown_attr_) == kDefaultBackground) {
+          !shows_background(shown_attr_)) {
         out().append(static_cast<std::size_t>(gap), ' ');
         tx_ = static_cast<std::uint8_t>(end + 1);
       }
@@ -614,9 +608,9 @@ void AnsiRenderer::draw_erased_row(const Screen& screen, std::uint8_t y, int wid
     }
     // A run in one attribute up to a blank that looks erased: those are the gap's.
     const std::uint8_t attr = cells.attr_at(x);
-    const bool blank_ends = background_of(attr) == kDefaultBackground;
+    const bool blank_ends = !shows_background(attr);
     const int to = x + run_length(cells, x + 1, width, attr, blank_ends);
-    send_run(screen, y, x, to, attr, chars);
+    send_run(screen, static_cast<std::uint8_t>(x), y, row_text(chars, x, to), attr);
     x = to + 1;
   }
 }

@@ -139,10 +139,12 @@ class AnsiRenderer final : public Renderer {
   }
   void show_attr(std::uint8_t attr);
   void send_cell(const Screen& screen, std::uint8_t x, std::uint8_t y);
-  // Columns `from` to `to` of row `y`, printable ASCII in `attr`, at once: what send_cell
-  // sends for each in turn.
-  void send_run(const Screen& screen, std::uint8_t y, int from, int to, std::uint8_t attr,
-                const std::uint8_t* chars);
+  // `text`, printable ASCII in `attr`, from column `x` of row `y` at once: what send_cell
+  // sends for each of its cells in turn.
+  void send_run(const Screen& screen, std::uint8_t x, std::uint8_t y, std::string_view text,
+                std::uint8_t attr);
+  // The terminal's cursor after text that ends in column `last` of row `y`.
+  void cursor_after(const Screen& screen, int last, std::uint8_t y);
   // Row `y` of the whole screen's redraw, over a terminal just erased, up to column `width`.
   void draw_erased_row(const Screen& screen, std::uint8_t y, int width);
   bool continues_character(const Cell& cell, std::uint8_t x, std::uint8_t y) const;
